@@ -1,0 +1,29 @@
+// The stereo processor: two channels sharing one gain computer, one generator
+// per channel. The 32-bit path dithers before rounding to float; the 64-bit
+// path stores the doubles as computed. Both leave identical state.
+#pragma once
+
+#include <cstdint>
+
+#include "controls.h"
+#include "gain_computer.h"
+#include "noise_source.h"
+
+namespace korvane {
+
+// State owned by the caller (the plug-in instance) and carried across calls.
+struct StereoState {
+    GainState gain;
+    NoiseState noiseL;
+    NoiseState noiseR;
+};
+
+// Audio thread. inputs[0..1] and outputs[0..1] are left and right; outputs
+// may be the inputs. sampleFrames <= 0 does nothing. Controls and sample rate
+// are fixed for the whole call. Allocates nothing, locks nothing.
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
+                        const float* const* inputs, float* const* outputs, int32_t sampleFrames);
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
+                        const double* const* inputs, double* const* outputs, int32_t sampleFrames);
+
+}  // namespace korvane

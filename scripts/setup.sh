@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on Debian 12. Idempotent: does
+# nothing but check when every package is already there.
+set -euo pipefail
+
+native=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  g++-multilib libsndfile1-dev sox
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  wine wine64 lsp-plugins-vst
+)
+foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386)
+
+missing=()
+for p in "${native[@]}" "${foreign[@]}"; do
+  status=$(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)
+  { [ -n "$status" ] && ! grep -qv '^install ok installed$' <<<"$status"; } || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"; }
+
+echo "setup: installing ${missing[*]}" >&2
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+apt_get update -qq
+apt_get install -y --no-install-recommends "${native[@]}" "${foreign[@]}"
