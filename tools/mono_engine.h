@@ -1,0 +1,36 @@
+// The mono engine: every channel of an interleaved buffer through its own
+// mono processor state, as the Audio Unit build's kernels process them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "controls.h"
+#include "gain_computer.h"
+#include "noise_source.h"
+
+namespace korvane {
+
+class MonoEngine {
+public:
+    // Clears and seeds one state per channel, channel 0 first, each state
+    // cleared then seeded (one rand() draw each, more if it yields 0).
+    MonoEngine(int channels, double sampleRate);
+
+    void setControls(const ControlSet& controls) { controls_ = controls; }
+    const ControlSet& controls() const { return controls_; }
+
+    // Processes frames interleaved frames in place, channel by channel.
+    void process(float* interleaved, uint32_t frames);
+
+private:
+    struct ChannelState {
+        GainState gain;
+        NoiseState noise;
+    };
+    std::vector<ChannelState> channels_;
+    double sampleRate_;
+    ControlSet controls_ = kDefaultControls;
+};
+
+}  // namespace korvane

@@ -1,0 +1,70 @@
+#include "vst_engine.h"
+
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+template <class Sample>
+void makeBuffers(int32_t count, int32_t blockSize, std::vector<Sample>& storage, std::vector<Sample*>& pointers) {
+    storage.assign(static_cast<size_t>(count) * static_cast<size_t>(blockSize), Sample(0));
+    pointers.resize(static_cast<size_t>(count));
+    for (int32_t c = 0; c < count; ++c) pointers[c] = storage.data() + static_cast<size_t>(c) * blockSize;
+}
+
+}  // namespace
+
+bool VstEngine::prepare(VstHost& host, const std::string& name, int32_t blockSize, bool useDouble,
+                        std::string& error) {
+    host_ = &host;
+    blockSize_ = blockSize;
+    if (host.numInputs() < 2 || host.numOutputs() < 2 || host.numInputs() > 64 || host.numOutputs() > 64) {
+        error = name + ": the plug-in has " + std::to_string(host.numInputs()) + " inputs and " +
+                std::to_string(host.numOutputs()) + " outputs; stereo needs at least 2 of each";
+        return false;
+    }
+    if (useDouble) {
+        if (!host.canDoubleReplacing()) {
+            error = name + ": the plug-in has no 64-bit processing (--double)";
+            return false;
+        }
+        makeBuffers(host.numInputs(), blockSize, inD_, inPtrsD_);
+        makeBuffers(host.numOutputs(), blockSize, outD_, outPtrsD_);
+    } else {
+        if (!host.canReplacing()) {
+            error = name + ": the plug-in has no replacing 32-bit processing";
+            return false;
+        }
+        makeBuffers(host.numInputs(), blockSize, inF_, inPtrsF_);
+        makeBuffers(host.numOutputs(), blockSize, outF_, outPtrsF_);
+    }
+    return true;
+}
+
+template <class Sample>
+void VstEngine::run(Sample* interleaved, int32_t frames, std::vector<Sample*>& inPtrs,
+                    std::vector<Sample*>& outPtrs) {
+    Sample* inL = inPtrs[0];
+    Sample* inR = inPtrs[1];
+    for (int32_t i = 0; i < frames; ++i) {
+        inL[i] = interleaved[2 * i];
+        inR[i] = interleaved[2 * i + 1];
+    }
+    host_->process(inPtrs.data(), outPtrs.data(), frames);
+    const Sample* outL = outPtrs[0];
+    const Sample* outR = outPtrs[1];
+    for (int32_t i = 0; i < frames; ++i) {
+        interleaved[2 * i] = outL[i];
+        interleaved[2 * i + 1] = outR[i];
+    }
+}
+
+void VstEngine::process(float* interleaved, int32_t frames) {
+    run(interleaved, std::min(frames, blockSize_), inPtrsF_, outPtrsF_);
+}
+
+void VstEngine::process(double* interleaved, int32_t frames) {
+    run(interleaved, std::min(frames, blockSize_), inPtrsD_, outPtrsD_);
+}
+
+}  // namespace korvane
