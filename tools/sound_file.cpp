@@ -103,6 +103,9 @@ bool SoundWriter::open(int fd, const std::string& name, const SoundFormat& forma
         error = name + ": cannot write: " + sf_strerror(nullptr);
         return false;
     }
+    // The PEAK chunk of float files carries the time of writing; without it
+    // the same render gives the same bytes.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Integer files clip samples beyond full scale instead of wrapping them.
     if (isIntegerFormat(format.format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;

@@ -1,0 +1,133 @@
+// Bad input to korvane-render: a one-line message naming the file or
+// option, exit status 2 for the command line and 1 for failures, and every
+// target left exactly as it was, with no temporary file behind.
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "render_test_support.h"
+#include "sound_files.h"
+#include "tool_runner.h"
+
+namespace korvane::testing {
+namespace {
+
+struct ErrorCase {
+    const char* name;
+    // Arguments; the words IN, MONO, FLAC, TEXT, DIR, OUT, NULLPLUGIN,
+    // NOENTRY, SHORTCHUNK and MISSING stand for files the fixture provides.
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // a part of the one-line message
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+
+class RenderErrors : public ::testing::TestWithParam<ErrorCase> {
+protected:
+    void SetUp() override {
+        Sound stereo;
+        stereo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        stereo.samples = testSignal(2, 4000, 48000, 1);
+        writeSound(dir_ / "in.wav", stereo);
+        Sound mono = stereo;
+        mono.channels = 1;
+        mono.samples.resize(4000);
+        writeSound(dir_ / "mono.wav", mono);
+        mono.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        writeSound(dir_ / "in.flac", mono);
+        writeBytes(dir_ / "notes.txt", "these are not samples\n");
+        writeBytes(dir_ / "short.bin", "12345678");
+        mkdir((dir_ / "folder").c_str(), 0755);
+        writeBytes(dir_ / "out.wav", kTargetBytes);
+        writeBytes(dir_ / "plot.svg", kTargetBytes);
+    }
+
+    std::string resolve(const std::string& word) const {
+        if (word == "IN") return dir_ / "in.wav";
+        if (word == "MONO") return dir_ / "mono.wav";
+        if (word == "FLAC") return dir_ / "in.flac";
+        if (word == "TEXT") return dir_ / "notes.txt";
+        if (word == "DIR") return dir_ / "folder";
+        if (word == "OUT") return dir_ / "out.wav";
+        if (word == "PLOT") return dir_ / "plot.svg";
+        if (word == "MISSING") return dir_ / "missing.wav";
+        if (word == "NOFOLDER") return dir_ / "no-such-folder/out.wav";
+        if (word == "SHORTCHUNK") return dir_ / "short.bin";
+        if (word == "NULLPLUGIN") return KORVANE_NULL_ENTRY_PLUGIN;
+        if (word == "NOENTRY") return KORVANE_NO_ENTRY_PLUGIN;
+        return word;
+    }
+
+    static inline const std::string kTargetBytes = "the target as it was before\n";
+    TempFolder dir_;
+};
+
+TEST_P(RenderErrors, OneLineMessageStatusAndTargetsUnchanged) {
+    const ErrorCase& c = GetParam();
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(resolve(a));
+    const std::vector<std::string> before = dir_.entries();
+    const std::string inputBefore = readBytes(dir_ / "in.wav");
+
+    const ToolResult r = runTool(kRenderTool, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("korvane-render: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+
+    EXPECT_EQ(readBytes(dir_ / "out.wav"), kTargetBytes);
+    EXPECT_EQ(readBytes(dir_ / "plot.svg"), kTargetBytes);
+    EXPECT_EQ(readBytes(dir_ / "in.wav"), inputBefore);
+    std::vector<std::string> after = dir_.entries();
+    std::vector<std::string> sortedBefore = before;
+    std::sort(after.begin(), after.end());
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    EXPECT_EQ(after, sortedBefore) << "files were added or removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderErrors,
+    ::testing::Values(
+        // The command line.
+        ErrorCase{"UnknownOption", {"--frobnicate", "IN", "OUT"}, 2, "unknown option --frobnicate"},
+        ErrorCase{"UnknownShortOption", {"-x", "IN", "OUT"}, 2, "unknown option -x"},
+        ErrorCase{"ControlNotANumber", {"--attack", "fast", "IN", "OUT"}, 2, "--attack: 'fast' is not a number"},
+        ErrorCase{"ControlTrailingText", {"--thresh=0.5x", "IN", "OUT"}, 2, "--thresh: '0.5x' is not a number"},
+        ErrorCase{"ControlNotFinite", {"--inv-wet", "nan", "IN", "OUT"}, 2, "--inv-wet: 'nan' is not a number"},
+        ErrorCase{"ControlMissingValue", {"IN", "OUT", "--release"}, 2, "--release: needs a value"},
+        ErrorCase{"BlockZero", {"--block", "0", "IN", "OUT"}, 2, "--block: '0' is not a frame count"},
+        ErrorCase{"SeedNegative", {"--seed", "-3", "IN", "OUT"}, 2, "--seed: '-3' is not a whole number"},
+        ErrorCase{"UnknownEngine", {"--engine", "quad", "IN", "OUT"}, 2, "--engine: 'quad'"},
+        ErrorCase{"UnknownFormat", {"--format", "pcm7", "IN", "OUT"}, 2, "--format: unknown sample format 'pcm7'"},
+        ErrorCase{"FlagWithValue", {"--double=yes", "IN", "OUT"}, 2, "--double: takes no value"},
+        ErrorCase{"NoOutput", {"IN"}, 2, "needs INPUT and OUTPUT"},
+        ErrorCase{"ThirdFile", {"IN", "OUT", "PLOT"}, 2, "unexpected argument"},
+        ErrorCase{"FormatNotInContainer", {"--format", "float32", "FLAC", "OUT"}, 2, "not possible in FLAC"},
+        ErrorCase{"StereoEngineForMono", {"--engine", "stereo", "MONO", "OUT"}, 2, "has 1 channels, not 2"},
+        ErrorCase{"DoubleForMono", {"--double", "MONO", "OUT"}, 2, "--double: the mono engine has a 32-bit path"},
+        ErrorCase{"ParamBeyondMonoControls", {"--param", "4=0.5", "MONO", "OUT"}, 2, "--param 4"},
+        ErrorCase{"OutputIsInput", {"IN", "IN"}, 2, "is the input file; give --overwrite"},
+        // Files.
+        ErrorCase{"InputMissing", {"MISSING", "OUT"}, 1, "missing.wav: cannot read: No such file"},
+        ErrorCase{"InputNotAudio", {"TEXT", "OUT"}, 1, "notes.txt: not an audio file"},
+        ErrorCase{"InputIsFolder", {"DIR", "OUT"}, 1, "folder: is a folder"},
+        ErrorCase{"OutputFolderMissing", {"MONO", "NOFOLDER"}, 1, "cannot write in"},
+        ErrorCase{"OutputIsFolder", {"MONO", "DIR"}, 1, "folder: is a folder"},
+        ErrorCase{"PlotFolderMissing", {"--plot", "NOFOLDER", "MONO", "OUT"}, 1, "cannot write in"},
+        ErrorCase{"ChunkMissing", {"--chunk", "MISSING", "MONO", "OUT"}, 1, "missing.wav: cannot read"},
+        ErrorCase{"ChunkWrongSize", {"--chunk", "SHORTCHUNK", "MONO", "OUT"}, 1, "has 16 bytes, this file has 8"},
+        // Plug-ins.
+        ErrorCase{"PluginMissing", {"--plugin", "MISSING", "IN", "OUT"}, 1, "missing.wav: cannot load the library"},
+        ErrorCase{"PluginNotALibrary", {"--plugin", "TEXT", "IN", "OUT"}, 1, "notes.txt: cannot load the library"},
+        ErrorCase{"PluginWithoutEntry", {"--plugin", "NOENTRY", "IN", "OUT"}, 1,
+                  "not a VST 2.4 plug-in: exports neither VSTPluginMain nor main"},
+        ErrorCase{"PluginEntryReturnsNull", {"--plugin", "NULLPLUGIN", "IN", "OUT"}, 1,
+                  "the plug-in's entry returned no instance"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvane::testing
