@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--chunk", "STATE", "--release", "0.9"},
                    {0.25f, 0.5f, 0.9f, 0.3f}, 1, 512, false},
         // Out of range: stored and used unchanged, as a host's setParameter would.
-        StereoCase{"ThreshAboveOne", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 10000,
+        StereoCase{"OutOfRangeValues", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 10000,
                    {"--thresh", "-0.5", "--release", "1.5", "--seed", "2"},
                    {-0.5f, kDefaultControls.B, 1.5f, kDefaultControls.D}, 2, 512, false}),
     [](const ::testing::TestParamInfo<StereoCase>& info) { return std::string(info.param.name); });
