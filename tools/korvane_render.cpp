@@ -253,10 +253,13 @@ int run(int argc, char** argv) {
     SoundWriter writer;
     if (!writer.open(audioOut.fd(), options.output, outFormat, error)) return report(kFailure, error);
 
+    // Level windows of 10 ms, longer for long files so a plot stays near
+    // 1500 points; the frame count is a guess for streams that do not know it.
+    const int64_t knownFrames = std::clamp<int64_t>(in.frames, 0, int64_t{1} << 40);
     const int64_t windowFrames =
-        std::max<int64_t>(std::max<int64_t>(1, in.sampleRate / 100), (in.frames + 1499) / 1500);
+        std::max<int64_t>(std::max<int64_t>(1, in.sampleRate / 100), (knownFrames + 1499) / 1500);
     LevelMeter inMeter(in.channels, windowFrames), outMeter(in.channels, windowFrames);
-    ProgressBar progress(!options.quiet, in.frames, in.sampleRate);
+    ProgressBar progress(!options.quiet, knownFrames, in.sampleRate);
     int64_t frames = 0;
     bool ok;
     if (stereo && options.useDouble) {

@@ -14,7 +14,7 @@ constexpr double kLeft = 78, kRight = 24;
 constexpr double kLevelTop = 70, kLevelHeight = 300;
 constexpr double kGainTop = 420, kGainHeight = 130;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
-constexpr double kLevelFloor = -60.0;  // dBFS at the bottom of the level panel
+constexpr double kLowestFloor = -96.0;  // the level panel never reaches below this
 constexpr double kGainFloor = -90.0;   // below this the gain change is not drawn
 
 std::string escapeXml(const std::string& text) {
@@ -68,9 +68,15 @@ std::string levelPlotSvg(const LevelPlotData& data) {
     for (size_t w = 0; w < windows; ++w)
         top = std::max(top, std::max(toDbfs(data.inputPeaks[w]), toDbfs(data.outputPeaks[w])));
     top = std::min(std::ceil(top / 6.0) * 6.0, 48.0);
+    // Bottom: a little below the quietest window, at least 24 dB under the top.
+    double lowest = top;
+    for (size_t w = 0; w < windows; ++w)
+        lowest = std::min(lowest, std::min(toDbfs(data.inputPeaks[w]), toDbfs(data.outputPeaks[w])));
+    const double levelFloor = std::clamp(std::floor((lowest - 3.0) / 12.0) * 12.0, kLowestFloor, top - 24.0);
+    const double levelStep = top - levelFloor <= 48.0 ? 6.0 : 12.0;
     auto yLevel = [&](double db) {
-        db = std::clamp(db, kLevelFloor, top);
-        return kLevelTop + (top - db) / (top - kLevelFloor) * kLevelHeight;
+        db = std::clamp(db, levelFloor, top);
+        return kLevelTop + (top - db) / (top - levelFloor) * kLevelHeight;
     };
 
     // Gain change in dB, where the input is loud enough to tell.
@@ -115,7 +121,7 @@ std::string levelPlotSvg(const LevelPlotData& data) {
                 kHeight - 12);
 
     // Level grid.
-    for (double db = top; db >= kLevelFloor - 1e-9; db -= 12.0) {
+    for (double db = top; db >= levelFloor - 1e-9; db -= levelStep) {
         const double y = yLevel(db);
         s += format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e3e3e3\"/>\n", kLeft, y,
                     kLeft + kPlotWidth, y);

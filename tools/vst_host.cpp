@@ -67,7 +67,10 @@ VstHost::~VstHost() {
 bool VstHost::load(const std::string& path, std::string& error) {
     // RTLD_LOCAL keeps the plug-in's symbols away from the tool and from
     // other plug-ins; RTLD_NOW reports missing symbols here, not mid-render.
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A bare file name would make dlopen search the library path; the user
+    // means the file in the current folder.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {
         const char* why = dlerror();
         error = path + ": cannot load the library: " + (why != nullptr ? why : "unknown reason");

@@ -14,6 +14,10 @@ namespace {
 
 const std::string kDelayPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";
 
+// The package's library keeps a few allocations past effClose; under
+// LeakSanitizer that would fail the tool, so leak checking is off for it.
+const std::vector<std::string> kEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+
 class ThirdPartyPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,7 +30,7 @@ protected:
 
     Sound render(std::vector<std::string> args) {
         args.insert(args.end(), {"--plugin", kDelayPlugin, dir_ / "in.wav", dir_ / "out.wav"});
-        const ToolResult r = runTool(kRenderTool, args);
+        const ToolResult r = runTool(kRenderTool, args, kEnvironment);
         EXPECT_EQ(r.status, 0) << r.err;
         return readSound(dir_ / "out.wav");
     }
@@ -52,7 +56,7 @@ TEST_F(ThirdPartyPlugin, DelaysBothChannelsBySampleCount) {
 
 TEST_F(ThirdPartyPlugin, MissingDoublePathIsReported) {
     const ToolResult r =
-        runTool(kRenderTool, {"--double", "--plugin", kDelayPlugin, dir_ / "in.wav", dir_ / "out.wav"});
+        runTool(kRenderTool, {"--double", "--plugin", kDelayPlugin, dir_ / "in.wav", dir_ / "out.wav"}, kEnvironment);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no 64-bit processing"), std::string::npos) << r.err;
 }

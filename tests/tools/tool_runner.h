@@ -13,7 +13,10 @@ struct ToolResult {
     std::string err;
 };
 
-ToolResult runTool(const std::string& program, const std::vector<std::string>& args);
+// extraEnvironment: "NAME=VALUE" entries added to (or replacing) the
+// test's own environment.
+ToolResult runTool(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& extraEnvironment = {});
 
 // A fresh folder under the system's temporary folder, removed with all its
 // files when the object goes.
