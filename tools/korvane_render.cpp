@@ -163,6 +163,9 @@ int run(int argc, char** argv) {
     const SoundFormat& in = reader.format();
     if (isSameFile(options.input, options.output) && !options.overwrite)
         return report(kUsage, options.output + ": is the input file; give --overwrite to replace it");
+    for (const std::string* extra : {&options.plotFile, &options.saveChunkFile})
+        if (!extra->empty() && (isSameFile(options.input, *extra) || isSameFile(options.output, *extra)))
+            return report(kUsage, *extra + ": is the input or output file; give the plot or state a file of its own");
 
     bool stereo = in.channels == 2;
     if (options.engine == EngineChoice::Mono) stereo = false;

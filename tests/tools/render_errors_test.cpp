@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DoubleForMono", {"--double", "MONO", "OUT"}, 2, "--double: the mono engine has a 32-bit path"},
         ErrorCase{"ParamBeyondMonoControls", {"--param", "4=0.5", "MONO", "OUT"}, 2, "--param 4"},
         ErrorCase{"OutputIsInput", {"IN", "IN"}, 2, "is the input file; give --overwrite"},
+        ErrorCase{"PlotIsInput", {"--plot", "IN", "IN", "OUT"}, 2, "is the input or output file"},
         // Files.
         ErrorCase{"InputMissing", {"MISSING", "OUT"}, 1, "missing.wav: cannot read: No such file"},
         ErrorCase{"InputNotAudio", {"TEXT", "OUT"}, 1, "notes.txt: not an audio file"},
