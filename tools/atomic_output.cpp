@@ -31,14 +31,31 @@ AtomicOutput::~AtomicOutput() { abandon(); }
 
 bool AtomicOutput::begin(const std::string& target, std::string& error) {
     target_ = target;
+    // A link is followed: the file it names is the one replaced.
     struct stat st;
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = target + ": is a folder";
-        return false;
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(target.c_str(), nullptr);
+        if (real == nullptr) {
+            error = target + ": is a link to nothing";
+            return false;
+        }
+        target_ = real;
+        std::free(real);
+    }
+    if (stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = target + ": is a folder";
+            return false;
+        }
+        // Renaming over a device or pipe would remove it, not write to it.
+        if (!S_ISREG(st.st_mode)) {
+            error = target + ": is not a regular file";
+            return false;
+        }
     }
     // Hidden, beside the target (same file system, so the rename is atomic).
-    const std::string folder = folderOf(target);
-    std::string pattern = folder + "/." + baseOf(target) + ".tmp-XXXXXX";
+    const std::string folder = folderOf(target_);
+    std::string pattern = folder + "/." + baseOf(target_) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkstemp(name.data());

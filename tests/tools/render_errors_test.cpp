@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"InputIsFolder", {"DIR", "OUT"}, 1, "folder: is a folder"},
         ErrorCase{"OutputFolderMissing", {"MONO", "NOFOLDER"}, 1, "cannot write in"},
         ErrorCase{"OutputIsFolder", {"MONO", "DIR"}, 1, "folder: is a folder"},
+        ErrorCase{"OutputIsDevice", {"MONO", "/dev/null"}, 1, "/dev/null: is not a regular file"},
         ErrorCase{"PlotFolderMissing", {"--plot", "NOFOLDER", "MONO", "OUT"}, 1, "cannot write in"},
         ErrorCase{"ChunkMissing", {"--chunk", "MISSING", "MONO", "OUT"}, 1, "missing.wav: cannot read"},
         ErrorCase{"ChunkWrongSize", {"--chunk", "SHORTCHUNK", "MONO", "OUT"}, 1, "has 16 bytes, this file has 8"},

@@ -1,6 +1,8 @@
 // What korvane-render writes: the input's file format unless --format asks
 // for another, empty files, replacing the input, and the plot.
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -113,6 +115,20 @@ TEST(RenderFiles, OverwriteReplacesTheInputWithItsRender) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(readBytes(dir / "a.wav") == readBytes(dir / "b.wav"));
     EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+// An OUTPUT that is a link: the file it points to is replaced, the link stays.
+TEST(RenderFiles, OutputThroughALinkReplacesItsTarget) {
+    TempFolder dir;
+    writeSound(dir / "in.wav", monoSound(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1000));
+    writeBytes(dir / "real.wav", "old");
+    ASSERT_EQ(symlink("real.wav", (dir / "link.wav").c_str()), 0);
+    const ToolResult r = runTool(kRenderTool, {dir / "in.wav", dir / "link.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link.wav").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readSound(dir / "real.wav").frames(), 1000);
 }
 
 TEST(RenderFiles, PlotShowsLevelsInDbfsAndTheGainChange) {
