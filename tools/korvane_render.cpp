@@ -171,7 +171,7 @@ int run(int argc, char** argv) {
     if (options.engine == EngineChoice::Mono) stereo = false;
     if (options.engine == EngineChoice::Stereo && in.channels != 2)
         return report(kUsage, "--engine stereo: " + options.input + " has " + std::to_string(in.channels) +
-                                  " channels, not 2");
+                                  (in.channels == 1 ? " channel" : " channels") + ", not 2");
     if (options.useDouble && !stereo)
         return report(kUsage, "--double: the mono engine has a 32-bit path only");
     if (!stereo && !options.pluginPath.empty())

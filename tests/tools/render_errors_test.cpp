@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoOutput", {"IN"}, 2, "needs INPUT and OUTPUT"},
         ErrorCase{"ThirdFile", {"IN", "OUT", "PLOT"}, 2, "unexpected argument"},
         ErrorCase{"FormatNotInContainer", {"--format", "float32", "FLAC", "OUT"}, 2, "not possible in FLAC"},
-        ErrorCase{"StereoEngineForMono", {"--engine", "stereo", "MONO", "OUT"}, 2, "has 1 channels, not 2"},
+        ErrorCase{"StereoEngineForMono", {"--engine", "stereo", "MONO", "OUT"}, 2, "has 1 channel, not 2"},
         ErrorCase{"DoubleForMono", {"--double", "MONO", "OUT"}, 2, "--double: the mono engine has a 32-bit path"},
         ErrorCase{"ParamBeyondMonoControls", {"--param", "4=0.5", "MONO", "OUT"}, 2, "--param 4"},
         ErrorCase{"OutputIsInput", {"IN", "IN"}, 2, "is the input file; give --overwrite"},
