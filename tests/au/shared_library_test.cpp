@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -84,10 +83,17 @@ TEST(SharedLibraryTest, LoadedEntryRendersLikeTheLinkedOne) {
     for (std::size_t c = 0; c < 2; ++c) EXPECT_EQ(bitsOf(fromLibrary.output[c]), bitsOf(linked.output[c]));
 }
 
+// The text of <type>...</type> right after <key>key</key>, blanks between.
 std::string plistValue(const std::string& plist, const std::string& key, const std::string& type) {
-    std::smatch match;
-    const std::regex pattern("<key>" + key + "</key>\\s*<" + type + ">([^<]*)</" + type + ">");
-    return std::regex_search(plist, match, pattern) ? match[1].str() : std::string("(missing)");
+    const std::string keyTag = "<key>" + key + "</key>";
+    std::size_t at = plist.find(keyTag);
+    if (at == std::string::npos) return "(missing)";
+    at = plist.find_first_not_of(" \t\r\n", at + keyTag.size());
+    const std::string open = "<" + type + ">";
+    if (at == std::string::npos || plist.compare(at, open.size(), open) != 0) return "(missing)";
+    at += open.size();
+    const std::size_t end = plist.find("</" + type + ">", at);
+    return end == std::string::npos ? "(missing)" : plist.substr(at, end - at);
 }
 
 TEST(BundleRegistrationTest, NamesTheEntryAndTheUnitsVersion) {
@@ -104,7 +110,7 @@ TEST(BundleRegistrationTest, NamesTheEntryAndTheUnitsVersion) {
     EXPECT_EQ(subtype.size(), 4u);
     ASSERT_EQ(manufacturer.size(), 4u);
     // Codes made only of lower-case letters are the platform maker's.
-    EXPECT_TRUE(std::regex_search(manufacturer, std::regex("[A-Z]"))) << manufacturer;
+    EXPECT_NE(manufacturer.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << manufacturer;
     EXPECT_EQ(fourCharCode("Krvm"), kKorvaneDescription.componentSubType);
     EXPECT_EQ(subtype, "Krvm");
     EXPECT_EQ(manufacturer, "Msgt");
