@@ -97,6 +97,8 @@ public:
                                         AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
 
     static bool CanDo(SInt16 selector);
+    // The thread of the host's call: render and parameter selectors may
+    // come from the render thread while others run on the main thread.
     static ComponentResult ComponentEntryDispatch(ComponentParameters* params, AUBase* This);
 
 protected:

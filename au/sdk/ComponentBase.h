@@ -24,7 +24,7 @@ public:
     AudioComponentInstance GetComponentInstance() const { return mComponentInstance; }
     AudioComponentDescription GetComponentDescription() const;
 
-    // Close, can-do and version; everything else is a bad selector.
+    // Close and version; everything else is a bad selector. Host's main thread.
     static ComponentResult ComponentEntryDispatch(ComponentParameters* params, ComponentBase* This);
 
 protected:
@@ -48,6 +48,8 @@ public:
 template <class Class>
 class ComponentEntryPoint {
 public:
+    // Any host thread: open, close, initialise and properties on the main
+    // thread; render, parameters and scheduling on the render thread too.
     static ComponentResult Dispatch(ComponentParameters* params, Class* obj) {
         if (params == nullptr) return paramErr;
         ComponentResult result = noErr;

@@ -30,7 +30,7 @@ private:
     const char* mBytes;
 };
 
-class CFArray;  // never built by this library: no parameter has value strings
+class CFArray;  // opaque: this library builds no arrays
 
 typedef const void* CFTypeRef;
 typedef const CFString* CFStringRef;

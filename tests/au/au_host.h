@@ -98,6 +98,7 @@ public:
     RenderResult render(const Channels& input, const RenderOptions& options = {});
 
 private:
+    // Render thread (here the test's own): the unit pulls its input.
     static OSStatus supplyInput(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
                                 UInt32 bus, UInt32 frames, AudioBufferList* data);
 
