@@ -20,7 +20,7 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
 }
 
 // Host's thread that loads the plug-in.
-extern "C" KORVANE_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
+extern "C" KORVANE_EXPORT VST_HOST_ENTRY AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     AudioEffect* effect = createEffectInstance(audioMaster);
     return effect ? effect->getAeffect() : nullptr;
@@ -32,7 +32,7 @@ extern "C" KORVANE_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback
 HINSTANCE hInstance = nullptr;
 
 // Loader thread.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/) {
+extern "C" VST_HOST_ENTRY BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/) {
     hInstance = instance;
     return TRUE;
 }

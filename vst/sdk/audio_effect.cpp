@@ -9,7 +9,7 @@ namespace {
 AudioEffect* owner(AEffect* e) { return e ? static_cast<AudioEffect*>(e->object) : nullptr; }
 
 // Host's main thread. effClose runs the instance's close and then deletes it.
-VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                      float opt) {
     AudioEffect* effect = owner(e);
     if (!effect) return 0;
@@ -22,28 +22,28 @@ VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index
 }
 
 // Audio thread.
-void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
+VST_HOST_ENTRY void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
     owner(e)->process(inputs, outputs, sampleFrames);
 }
 
 // Audio thread.
-void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
+VST_HOST_ENTRY void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
     owner(e)->processReplacing(inputs, outputs, sampleFrames);
 }
 
 // Audio thread.
-void VSTCALLBACK processDoubleReplacingEffect(AEffect* e, double** inputs, double** outputs,
+VST_HOST_ENTRY void VSTCALLBACK processDoubleReplacingEffect(AEffect* e, double** inputs, double** outputs,
                                               VstInt32 sampleFrames) {
     owner(e)->processDoubleReplacing(inputs, outputs, sampleFrames);
 }
 
 // Any host thread; may run while audio runs.
-void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
+VST_HOST_ENTRY void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
     owner(e)->setParameter(index, value);
 }
 
 // Any host thread; may run while audio runs.
-float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) { return owner(e)->getParameter(index); }
+VST_HOST_ENTRY float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) { return owner(e)->getParameter(index); }
 
 // Writes the n digits of m's integer part, last digit first (m >= 0): each is
 // the integer part of m modulo 10, then m is divided by 10; a zero m gives

@@ -7,6 +7,14 @@
 
 #include "aeffect.h"
 
+// Functions a host calls. 32-bit Windows hosts guarantee only 4-byte stack
+// alignment, while our code is compiled assuming 16 (SSE2): realign on entry.
+#if defined(_WIN32) && !defined(_WIN64) && defined(__GNUC__)
+#define VST_HOST_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define VST_HOST_ENTRY
+#endif
+
 // Writes the first `limit` characters of src into dst, zero-fills the rest of
 // the first `limit` bytes and puts a zero at dst[limit]: exactly limit + 1
 // bytes, however long src is. Reads src only up to its terminator or limit.
@@ -29,6 +37,7 @@ public:
     // record's entry handles by calling this and then deleting the instance.
     virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
+    // Host's main thread, for the operations up to process.
     virtual void open() {}
     virtual void close() {}
     virtual void suspend() {}
@@ -41,9 +50,11 @@ public:
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/, VstInt32 /*sampleFrames*/) {}
 
+    // Any host thread; may run while audio runs.
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
 
+    // Host's main thread, for the program, text and chunk operations.
     virtual void setProgram(VstInt32 program) { curProgram = program; }
     virtual VstInt32 getProgram() { return curProgram; }
     virtual void setProgramName(char* /*name*/) {}
@@ -95,9 +106,11 @@ public:
 
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
-    // Asks the host for MIDI events only if the plug-in can receive them.
+    // Host's main thread. Asks the host for MIDI events only if the plug-in
+    // can receive them.
     void resume() override;
 
+    // Host's main thread, for the identity operations.
     virtual bool getEffectName(char* /*name*/) { return false; }
     virtual bool getVendorString(char* /*text*/) { return false; }
     virtual bool getProductString(char* /*text*/) { return false; }
