@@ -31,6 +31,11 @@ inline constexpr ReferenceCase kReferenceCases[] = {
     {{0.42f, 0.73f, 0.27f, 0.0f}, 176400.0f, 0.7f},
     {{0.91f, 0.07f, 0.58f, 0.87f}, 11025.0f, 0.4f},
     {{0.33f, 0.67f, 0.99f, 0.11f}, 64000.0f, 1.0f},
+    // D = 0.443: the dry-amount pow is 1 ulp apart between glibc x86-64 and
+    // glibc i686 / both mingw runtimes, so these show a pow difference that
+    // reaches the output.
+    {{0.3f, 0.5f, 0.5f, 0.443f}, 44100.0f, 0.8f},
+    {{0.6f, 0.2f, 0.8f, 0.443f}, 48000.0f, 1.3f},
 };
 
 inline constexpr ReferenceResult kReferenceResults[] = {
