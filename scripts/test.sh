@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in every build
 # we ship or check: x86-64 gcc and clang, 32-bit x86, ASan+UBSan, TSan, and
-# the two Windows builds under Wine.
+# the two Windows builds under Wine; then a bounded libFuzzer run (fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

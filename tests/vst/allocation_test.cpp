@@ -33,18 +33,30 @@ extern "C" void* realloc(void* p, size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return failAllocations.load(std::memory_order_relaxed) ? nullptr : __libc_realloc(p, size);
 }
-extern "C" void free(void* p) { __libc_free(p); }
+extern "C" void free(void* p) {
+    __libc_free(p);
+}
 
 void* operator new(size_t size) {
     void* p = malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     return p;
 }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
 
 namespace {
 
@@ -63,7 +75,8 @@ TEST(Allocation, ProcessingAllocatesNothing) {
     float* out[2] = {outL.data(), outR.data()};
     double* din[2] = {dl.data(), dr.data()};
     double* dout[2] = {doutL.data(), doutR.data()};
-    const float settings[][4] = {{1.0f, 0.382f, 0.618f, 1.0f}, {0.3f, 0.1f, 0.9f, 1.0f}, {0.5f, 1.0f, 0.0f, 0.2f}};
+    const float settings[][4] = {
+        {1.0f, 0.382f, 0.618f, 1.0f}, {0.3f, 0.1f, 0.9f, 1.0f}, {0.5f, 1.0f, 0.0f, 0.2f}};
 
     // The counter sees the plug-in's own allocations.
     const long before = allocations.load();

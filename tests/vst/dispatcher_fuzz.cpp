@@ -33,7 +33,9 @@ public:
         return v;
     }
     // Mostly small numbers, sometimes any 32-bit value.
-    int32_t index() { return (byte() & 0x80) ? static_cast<int32_t>(u32()) : static_cast<int32_t>(byte() % 12) - 2; }
+    int32_t index() {
+        return (byte() & 0x80) ? static_cast<int32_t>(u32()) : static_cast<int32_t>(byte() % 12) - 2;
+    }
 
 private:
     const uint8_t* data_;
@@ -81,7 +83,8 @@ void runOne(const uint8_t* data, size_t size) {
                 std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
                 for (size_t i = 0; i < length; ++i) chunk[i] = in.byte();
                 const uint8_t mode = in.byte() % 4;
-                const VstIntPtr stated = mode == 0 ? -static_cast<VstIntPtr>(length) - 1 : static_cast<VstIntPtr>(length);
+                const VstIntPtr stated =
+                    mode == 0 ? -static_cast<VstIntPtr>(length) - 1 : static_cast<VstIntPtr>(length);
                 plugin->setChunk(mode == 1 ? nullptr : chunk.get(), stated, in.byte() & 1);
                 break;
             }
@@ -90,21 +93,11 @@ void runOne(const uint8_t* data, size_t size) {
                 if (chunk.size() != 16) std::abort();
                 break;
             }
-            case 3:
-                plugin->setParameter(in.index(), in.f32());
-                break;
-            case 4:
-                (void)plugin->getParameter(in.index());
-                break;
-            case 5:
-                processBlock<float>(*plugin, in);
-                break;
-            case 6:
-                processBlock<double>(*plugin, in);
-                break;
-            case 7:
-                plugin->dispatch(effSetSampleRate, 0, 0, nullptr, in.f32());
-                break;
+            case 3: plugin->setParameter(in.index(), in.f32()); break;
+            case 4: (void)plugin->getParameter(in.index()); break;
+            case 5: processBlock<float>(*plugin, in); break;
+            case 6: processBlock<double>(*plugin, in); break;
+            case 7: plugin->dispatch(effSetSampleRate, 0, 0, nullptr, in.f32()); break;
             case 8: {
                 const VstInt32 opcode = (in.byte() & 1) ? effMainsChanged : effSetBlockSize;
                 plugin->dispatch(opcode, 0, static_cast<VstIntPtr>(static_cast<int32_t>(in.u32())));

@@ -92,10 +92,9 @@ TEST(Identity, CanDoMatchesWholeTextsOnly) {
         const char* text;
         VstIntPtr answer;
     } cases[] = {
-        {"plugAsChannelInsert", 1}, {"plugAsSend", 1},  {"x2in2out", 1},
-        {"2in2out", -1},            {"plugassend", -1}, {"x2in2ou", -1},
-        {"x2in2out ", -1},          {"", -1},           {"receiveVstMidiEvent", -1},
-        {"plugAsSendX", -1},
+        {"plugAsChannelInsert", 1},  {"plugAsSend", 1},   {"x2in2out", 1},   {"2in2out", -1},
+        {"plugassend", -1},          {"x2in2ou", -1},     {"x2in2out ", -1}, {"", -1},
+        {"receiveVstMidiEvent", -1}, {"plugAsSendX", -1},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -118,7 +117,8 @@ TEST(BaseOpcodes, LifecycleAnswersAndUnknownOpcodes) {
     EXPECT_EQ(plugin->dispatch(effGetProgram), 0);
     const auto& seen = vsthost::hostState().opcodesSeen;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), audioMasterWantMidi), 0);
-    for (VstInt32 opcode : {VstInt32{effEditGetRect}, VstInt32{effEditOpen}, VstInt32{effProcessEvents}, VstInt32{effGetTailSize}, 60, 99, 1000, -1})
+    for (VstInt32 opcode : {VstInt32{effEditGetRect}, VstInt32{effEditOpen}, VstInt32{effProcessEvents},
+                            VstInt32{effGetTailSize}, 60, 99, 1000, -1})
         EXPECT_EQ(plugin->dispatch(opcode), 0) << opcode;
     EXPECT_EQ(plugin->close(), 1);
 }

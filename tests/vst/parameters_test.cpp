@@ -49,7 +49,8 @@ TEST_F(Parameters, DefaultsNamesLabelsAndDisplays) {
 
 TEST_F(Parameters, IndexesOutsideTheTableAreIgnored) {
     for (VstInt32 index : {4, 5, -1, 1000000}) {
-        for (VstInt32 opcode : {VstInt32{effGetParamName}, VstInt32{effGetParamLabel}, VstInt32{effGetParamDisplay}})
+        for (VstInt32 opcode :
+             {VstInt32{effGetParamName}, VstInt32{effGetParamLabel}, VstInt32{effGetParamDisplay}})
             EXPECT_EQ(plugin->textCall(opcode, index), "") << opcode << " " << index;
         plugin->setParameter(index, 0.25f);
         EXPECT_EQ(plugin->getParameter(index), 0.0f);
@@ -71,13 +72,26 @@ TEST_F(Parameters, DisplayTexts) {
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0.000000"},  {0.1f, "0.100000"},  {0.25f, "0.250000"},     {0.382f, "0.381999"},
-        {0.5f, "0.500000"},  {0.618f, "0.617999"}, {0.7f, "0.699999"},     {0.9f, "0.899999"},
-        {1.0f, "1.000000"},  {1.5f, "1.500000"},  {12.5f, "12.50000"},     {-0.5f, "-0.50000"},
-        {-0.0f, "0.000000"}, {9999999.0f, "9999999."}, {-999999.0f, "-999999."},
+        {0.0f, "0.000000"},
+        {0.1f, "0.100000"},
+        {0.25f, "0.250000"},
+        {0.382f, "0.381999"},
+        {0.5f, "0.500000"},
+        {0.618f, "0.617999"},
+        {0.7f, "0.699999"},
+        {0.9f, "0.899999"},
+        {1.0f, "1.000000"},
+        {1.5f, "1.500000"},
+        {12.5f, "12.50000"},
+        {-0.5f, "-0.50000"},
+        {-0.0f, "0.000000"},
+        {9999999.0f, "9999999."},
+        {-999999.0f, "-999999."},
         // Integer parts too wide for eight characters, and non-numbers:
         // one digit, truncated decimals and an exponent.
-        {1.0e7f, "1.00e+07"}, {123456789.0f, "1.23e+08"}, {-1.0e6f, "-1.0e+06"},
+        {1.0e7f, "1.00e+07"},
+        {123456789.0f, "1.23e+08"},
+        {-1.0e6f, "-1.0e+06"},
         {std::numeric_limits<float>::max(), "3.40e+38"},
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},

@@ -39,9 +39,8 @@ struct Call {
     int frames;
     bool inPlace;
 };
-const Call kCalls[] = {{false, 512, false}, {true, 300, false}, {false, 1, false},
-                       {false, 0, false},   {true, 0, false},   {false, 700, true},
-                       {true, 257, true},   {false, 64, false}};
+const Call kCalls[] = {{false, 512, false}, {true, 300, false}, {false, 1, false}, {false, 0, false},
+                       {true, 0, false},    {false, 700, true}, {true, 257, true}, {false, 64, false}};
 
 // Drives one instance (through the record) and the core (on a copy of the
 // state the instance should hold) with the same calls; compares bits.
@@ -66,7 +65,8 @@ void runAndCompare(Plugin& plugin, korvane::StereoState& model, const Case& c, u
                 outL = l;
                 outR = r;
             }
-            float* inPlugin[2] = {call.inPlace ? outL.data() : l.data(), call.inPlace ? outR.data() : r.data()};
+            float* inPlugin[2] = {call.inPlace ? outL.data() : l.data(),
+                                  call.inPlace ? outR.data() : r.data()};
             float* out[2] = {outL.data(), outR.data()};
             plugin.process(inPlugin, out, call.frames);
             if (call.inPlace) {
@@ -88,7 +88,8 @@ void runAndCompare(Plugin& plugin, korvane::StereoState& model, const Case& c, u
                 wantL[n - 1] = dl[n - 1];
                 wantR[n - 1] = dr[n - 1];
             }
-            double* inPlugin[2] = {call.inPlace ? outL.data() : dl.data(), call.inPlace ? outR.data() : dr.data()};
+            double* inPlugin[2] = {call.inPlace ? outL.data() : dl.data(),
+                                   call.inPlace ? outR.data() : dr.data()};
             double* out[2] = {outL.data(), outR.data()};
             plugin.process(inPlugin, out, call.frames);
             EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(double)), 0) << call.frames;

@@ -28,7 +28,9 @@ namespace {
 uint32_t windowsRandState = 1;
 }
 // The Windows C runtime's generator: RAND_MAX 32767.
-extern "C" void srand(unsigned seed) noexcept { windowsRandState = seed; }
+extern "C" void srand(unsigned seed) noexcept {
+    windowsRandState = seed;
+}
 extern "C" int rand() noexcept {
     windowsRandState = windowsRandState * 214013u + 2531011u;
     return static_cast<int>((windowsRandState >> 16) & 0x7FFFu);
@@ -54,7 +56,7 @@ std::vector<uint64_t> powResults(const ReferenceCase& c) {
 uint64_t coefficientDigest(const ReferenceCase& c) {
     const korvane::BlockCoefficients k =
         korvane::computeBlockCoefficients(static_cast<double>(c.sampleRate), controlsOf(c));
-    const double fields[] = {k.overallScale, k.threshold,  k.thresholdRoot, k.timeDivisor,  k.attackSpeed,
+    const double fields[] = {k.overallScale, k.threshold,   k.thresholdRoot, k.timeDivisor, k.attackSpeed,
                              k.windowStep,   k.windowLimit, k.releaseSpeed,  k.dryAmount};
     uint64_t h = fnv1a(kFnvStart, fields, sizeof fields);
     const int32_t flags[] = {k.windowLength, k.wetMode, k.bypassed};
@@ -102,8 +104,8 @@ TEST(Reference, OutputsMatchTheLinuxBuildWhereverPowAgrees) {
         const std::vector<uint64_t> pows = powResults(c);
         const uint64_t coefficients = coefficientDigest(c);
         if (write) {
-            std::printf("    {%#" PRIx64 "u, %#" PRIx64 "u, %#" PRIx64 "u, {", plugin.floatPath, plugin.doublePath,
-                        coefficients);
+            std::printf("    {%#" PRIx64 "u, %#" PRIx64 "u, %#" PRIx64 "u, {", plugin.floatPath,
+                        plugin.doublePath, coefficients);
             for (uint64_t p : pows) std::printf("%#" PRIx64 "u, ", p);
             std::printf("}},\n");
             continue;
@@ -122,12 +124,13 @@ TEST(Reference, OutputsMatchTheLinuxBuildWhereverPowAgrees) {
             ++powDiffers;
         }
         agree += same ? 1 : 0;
-        std::printf("case %2zu: outputs %s the x86-64 Linux build's (float %s, double %s); coefficients %s; "
-                    "pow %s%s\n",
-                    i, same ? "equal" : "differ from", plugin.floatPath == want.floatPath ? "same" : "differ",
-                    plugin.doublePath == want.doublePath ? "same" : "differ",
-                    coefficients == want.coefficients ? "same" : "differ",
-                    powMismatch.empty() ? "agrees" : "differs in", powMismatch.c_str());
+        std::printf(
+            "case %2zu: outputs %s the x86-64 Linux build's (float %s, double %s); coefficients %s; "
+            "pow %s%s\n",
+            i, same ? "equal" : "differ from", plugin.floatPath == want.floatPath ? "same" : "differ",
+            plugin.doublePath == want.doublePath ? "same" : "differ",
+            coefficients == want.coefficients ? "same" : "differ",
+            powMismatch.empty() ? "agrees" : "differs in", powMismatch.c_str());
     }
     if (!write)
         std::printf("%d of %zu cases equal the x86-64 Linux build; pow differs in %d\n", agree,

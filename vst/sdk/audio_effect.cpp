@@ -6,11 +6,13 @@
 
 namespace {
 
-AudioEffect* owner(AEffect* e) { return e ? static_cast<AudioEffect*>(e->object) : nullptr; }
+AudioEffect* owner(AEffect* e) {
+    return e ? static_cast<AudioEffect*>(e->object) : nullptr;
+}
 
 // Host's main thread. effClose runs the instance's close and then deletes it.
-VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                     float opt) {
+VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index,
+                                                    VstIntPtr value, void* ptr, float opt) {
     AudioEffect* effect = owner(e);
     if (!effect) return 0;
     if (opcode == effClose) {
@@ -22,18 +24,20 @@ VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode,
 }
 
 // Audio thread.
-VST_HOST_ENTRY void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
+VST_HOST_ENTRY void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs,
+                                              VstInt32 sampleFrames) {
     owner(e)->process(inputs, outputs, sampleFrames);
 }
 
 // Audio thread.
-VST_HOST_ENTRY void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
+VST_HOST_ENTRY void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs,
+                                                       VstInt32 sampleFrames) {
     owner(e)->processReplacing(inputs, outputs, sampleFrames);
 }
 
 // Audio thread.
 VST_HOST_ENTRY void VSTCALLBACK processDoubleReplacingEffect(AEffect* e, double** inputs, double** outputs,
-                                              VstInt32 sampleFrames) {
+                                                             VstInt32 sampleFrames) {
     owner(e)->processDoubleReplacing(inputs, outputs, sampleFrames);
 }
 
@@ -43,14 +47,15 @@ VST_HOST_ENTRY void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, f
 }
 
 // Any host thread; may run while audio runs.
-VST_HOST_ENTRY float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) { return owner(e)->getParameter(index); }
+VST_HOST_ENTRY float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
+    return owner(e)->getParameter(index);
+}
 
-// Writes the n digits of m's integer part, last digit first (m >= 0): each is
-// the integer part of m modulo 10, then m is divided by 10; a zero m gives
-// n zeros.
+// Writes n digits of m (m >= 0), last digit first: each is the integer part
+// of m modulo 10, then m is divided by 10. Truncates, never rounds.
 void writeDigitsFromEnd(char* out, int n, double m) {
     for (int i = n - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + (m == 0.0 ? 0 : static_cast<int>(std::fmod(m, 10.0))));
+        out[i] = static_cast<char>('0' + static_cast<int>(std::fmod(m, 10.0)));
         m /= 10.0;
     }
 }
@@ -133,17 +138,12 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     // Opcodes that hand over a buffer or text are ignored without one.
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-        case effOpen:
-            open();
-            return 0;
-        case effClose:
-            close();
-            return 1;
+        case effOpen: open(); return 0;
+        case effClose: close(); return 1;
         case effSetProgram:
             if (value >= 0 && value < numPrograms) setProgram(static_cast<VstInt32>(value));
             return 0;
-        case effGetProgram:
-            return getProgram();
+        case effGetProgram: return getProgram();
         case effSetProgramName:
             if (text) setProgramName(text);
             return 0;
@@ -159,20 +159,15 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         case effGetParamName:
             if (text) getParameterName(index, text);
             return 0;
-        case effSetSampleRate:
-            setSampleRate(opt);
-            return 0;
-        case effSetBlockSize:
-            setBlockSize(static_cast<VstInt32>(value));
-            return 0;
+        case effSetSampleRate: setSampleRate(opt); return 0;
+        case effSetBlockSize: setBlockSize(static_cast<VstInt32>(value)); return 0;
         case effMainsChanged:
             if (value)
                 resume();
             else
                 suspend();
             return 0;
-        case effGetChunk:
-            return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+        case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
         case effSetChunk: {
             // A count beyond 32 bits is still "at least this much"; a
             // negative one stays negative and is refused by setChunk.
@@ -180,8 +175,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             const VstInt32 byteSize = static_cast<VstInt32>(value < 0 ? -1 : (value > limit ? limit : value));
             return setChunk(ptr, byteSize, index != 0);
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -214,22 +208,14 @@ void AudioEffect::float2string(float value, char* text, VstInt32 maxLen) {
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-        case effGetPlugCategory:
-            return getPlugCategory();
-        case effGetEffectName:
-            return text ? getEffectName(text) : 0;
-        case effGetVendorString:
-            return text ? getVendorString(text) : 0;
-        case effGetProductString:
-            return text ? getProductString(text) : 0;
-        case effGetVendorVersion:
-            return getVendorVersion();
-        case effCanDo:
-            return text ? canDo(text) : 0;
-        case effGetVstVersion:
-            return getVstVersion();
-        default:
-            return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+        case effGetPlugCategory: return getPlugCategory();
+        case effGetEffectName: return text ? getEffectName(text) : 0;
+        case effGetVendorString: return text ? getVendorString(text) : 0;
+        case effGetProductString: return text ? getProductString(text) : 0;
+        case effGetVendorVersion: return getVendorVersion();
+        case effCanDo: return text ? canDo(text) : 0;
+        case effGetVstVersion: return getVstVersion();
+        default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 
@@ -238,4 +224,6 @@ void AudioEffectX::resume() {
     if (canDo(midi) == 1) wantEvents();
 }
 
-bool AudioEffectX::wantEvents(VstInt32 filter) { return callHost(audioMasterWantMidi, 0, filter) != 0; }
+bool AudioEffectX::wantEvents(VstInt32 filter) {
+    return callHost(audioMasterWantMidi, 0, filter) != 0;
+}

@@ -48,7 +48,8 @@ public:
     // Audio thread. The deprecated accumulating entry does nothing.
     virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
-    virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/, VstInt32 /*sampleFrames*/) {}
+    virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/,
+                                        VstInt32 /*sampleFrames*/) {}
 
     // Any host thread; may run while audio runs.
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
