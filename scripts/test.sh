@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in every build
 # we ship or check: x86-64 gcc and clang, 32-bit x86, ASan+UBSan, TSan, and
-# the two Windows builds under Wine.
+# the two Windows builds under Wine; then a bounded libFuzzer run (fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
-presets=(release clang i686 sanitize tsan mingw64 mingw32)
+presets=(release clang i686 sanitize tsan mingw64 mingw32 fuzz)
 [ $# -gt 0 ] && presets=("$@")
 
 run_preset() {
   local p=$1
   echo "=== $p ==="
+  if [ "$p" = fuzz ]; then run_fuzz; return; fi
   cmake --preset "$p" >/dev/null
   cmake --build --preset "$p"
   ctest --preset "$p"
+}
+
+# libFuzzer over the plug-in's host interface, for a bounded time.
+run_fuzz() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+  local corpus
+  corpus=$(mktemp -d)
+  ./build/fuzz/tests/vst/vst_fuzz -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
+    -print_final_stats=1 "$corpus"
+  rm -rf "$corpus"
 }
 
 wine_up=0

@@ -1,0 +1,70 @@
+// The audio-unit effect: the four controls as global parameters, and one
+// kernel per channel that runs the mono processor on its own state.
+#pragma once
+
+#include "AUEffectBase.h"
+#include "gain_computer.h"
+#include "noise_source.h"
+
+// Major (16 bits), minor (8 bits), patch (8 bits): 1.0.0. The bundle's
+// registration lists the same number.
+inline constexpr ComponentResult kKorvaneMonoVersion = 0x00010000;
+
+class KorvaneMono : public AUEffectBase {
+public:
+    // Host's main thread, under the process-wide open mutex.
+    explicit KorvaneMono(AudioUnit component);
+    // Host's main thread (close).
+    ~KorvaneMono() override;
+
+    // Host's main thread.
+    ComponentResult Version() override { return kKorvaneMonoVersion; }
+    // Host's main thread: the base's channel check and kernels, then a reset.
+    ComponentResult Initialize() override;
+
+    // Host's main thread; may run while audio runs.
+    ComponentResult GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                    UInt32& outDataSize, Boolean& outWritable) override;
+    // Host's main thread; may run while audio runs.
+    ComponentResult GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                void* outData) override;
+    // Host's main thread; may run while audio runs.
+    ComponentResult GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                                     AudioUnitParameterInfo& outParameterInfo) override;
+    // Host's main thread; no parameter has named values.
+    ComponentResult GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                                             CFArrayRef* outStrings) override;
+
+    // Host's main thread or render thread.
+    Float64 GetLatency() override;
+    // Host's main thread or render thread.
+    Float64 GetTailTime() override;
+    // Host's main thread.
+    bool SupportsTail() override { return true; }
+
+    // Host's main thread, during initialisation; the base owns the result.
+    AUKernelBase* NewKernel() override;
+
+    // One channel's processing state and its call into the mono processor.
+    class KorvaneMonoKernel : public AUKernelBase {
+    public:
+        explicit KorvaneMonoKernel(AUEffectBase* inAudioUnit);
+        ~KorvaneMonoKernel() override;
+
+        // Thread of the unit's initialise, reset or bypass change: clears the
+        // gain computer and draws a new seed from rand().
+        void Reset() override;
+        // Audio thread. Reads the sample rate and the four parameters once,
+        // then processes inFramesToProcess frames at stride inNumChannels.
+        // Leaves ioSilence as the caller preset it.
+        void Process(const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, UInt32 inNumChannels,
+                     bool& ioSilence) override;
+
+        const korvane::GainState& channelGainState() const { return gainState; }
+        korvane::NoiseState channelNoise() const { return noise; }
+
+    private:
+        korvane::GainState gainState{};
+        korvane::NoiseState noise = 0;
+    };
+};

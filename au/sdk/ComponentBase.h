@@ -1,0 +1,79 @@
+// Base of every component object, the process-wide lock that serialises
+// opening, and the dispatcher template a component's exported entry calls.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "component_manager.h"
+#include "mac_types.h"
+
+class ComponentBase {
+public:
+    explicit ComponentBase(AudioComponentInstance inInstance) : mComponentInstance(inInstance) {}
+    virtual ~ComponentBase() = default;
+    ComponentBase(const ComponentBase&) = delete;
+    ComponentBase& operator=(const ComponentBase&) = delete;
+
+    // Called once right after construction, and once right before deletion.
+    virtual void PostConstructor() {}
+    virtual void PreDestructor() {}
+    virtual ComponentResult Version() { return 0; }
+
+    AudioComponentInstance GetComponentInstance() const { return mComponentInstance; }
+    AudioComponentDescription GetComponentDescription() const;
+
+    // Close and version; everything else is a bad selector. Host's main thread.
+    static ComponentResult ComponentEntryDispatch(ComponentParameters* params, ComponentBase* This);
+
+protected:
+    AudioComponentInstance mComponentInstance;
+};
+
+// Held while a component object is created: shared by every component in
+// the process.
+class ComponentInitLocker {
+public:
+    ComponentInitLocker() { sComponentOpenMutex.lock(); }
+    ~ComponentInitLocker() { sComponentOpenMutex.unlock(); }
+    ComponentInitLocker(const ComponentInitLocker&) = delete;
+    ComponentInitLocker& operator=(const ComponentInitLocker&) = delete;
+
+    static std::mutex sComponentOpenMutex;
+};
+
+// Turns one component call into a call on the object of class Class, and
+// any exception thrown inside it into the call's status.
+template <class Class>
+class ComponentEntryPoint {
+public:
+    // Any host thread: open, close, initialise and properties on the main
+    // thread; render, parameters and scheduling on the render thread too.
+    static ComponentResult Dispatch(ComponentParameters* params, Class* obj) {
+        if (params == nullptr) return paramErr;
+        ComponentResult result = noErr;
+        try {
+            if (params->what == kComponentOpenSelect) {
+                const AudioComponentInstance instance =
+                    componentPointerArgument<ComponentInstanceRecord>(*params, 0);
+                if (instance == nullptr) return paramErr;
+                ComponentInitLocker lock;
+                std::unique_ptr<Class> object(new Class(instance));
+                object->PostConstructor();
+                SetComponentInstanceStorage(instance, reinterpret_cast<Handle>(object.release()));
+            } else {
+                result = Class::ComponentEntryDispatch(params, obj);
+            }
+        } catch (const std::bad_alloc&) {
+            result = memFullErr;
+        } catch (OSStatus status) {
+            result = status;
+        } catch (OSErr error) {
+            result = error;
+        } catch (...) {
+            result = -1;
+        }
+        return result;
+    }
+};

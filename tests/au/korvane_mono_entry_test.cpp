@@ -1,0 +1,176 @@
+// The unit as a host meets it through KorvaneMonoEntry before any audio:
+// identity, parameters and their descriptions, properties, saved state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "au_host.h"
+#include "controls.h"
+#include "reference_channel.h"
+
+namespace au_test {
+namespace {
+
+class KorvaneMonoEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(host.open(), noErr); }
+    Host host{korvaneMonoEntry()};
+};
+
+TEST_F(KorvaneMonoEntryTest, OpenStoresTheUnitWithDefaultsAndCloseRemovesIt) {
+    ASSERT_NE(host.object(), nullptr);
+    EXPECT_EQ(bitsOf(host.parameter(0)), bitsOf(1.0f));
+    EXPECT_EQ(bitsOf(host.parameter(1)), bitsOf(0.382f));
+    EXPECT_EQ(bitsOf(host.parameter(2)), bitsOf(0.618f));
+    EXPECT_EQ(bitsOf(host.parameter(3)), bitsOf(1.0f));
+    EXPECT_EQ(host.call(kComponentVersionSelect, {}), 0x00010000);
+    EXPECT_EQ(host.close(), noErr);
+    EXPECT_EQ(host.object(), nullptr);
+    EXPECT_EQ(host.call(kAudioUnitInitializeSelect, {}), paramErr);  // no object any more
+}
+
+TEST_F(KorvaneMonoEntryTest, AnswersCanDoAndRejectsUnknownSelectors) {
+    EXPECT_EQ(host.call(kComponentCanDoSelect, {kAudioUnitRenderSelect}), 1);
+    EXPECT_EQ(host.call(kComponentCanDoSelect, {kAudioUnitScheduleParametersSelect}), 1);
+    EXPECT_EQ(host.call(kComponentCanDoSelect, {0x0123}), 0);
+    EXPECT_EQ(host.call(0x0123, {}), badComponentSelector);
+}
+
+TEST_F(KorvaneMonoEntryTest, ParametersAreStoredAsSetAndInvalidIdsAreRefused) {
+    const float values[] = {1.5f, -0.25f, 0.0f, 0.999f};  // the range is advertised, not enforced
+    for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_EQ(host.setParameter(id, values[id]), noErr);
+    for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(bitsOf(host.parameter(id)), bitsOf(values[id]));
+
+    float value = 42.0f;
+    EXPECT_EQ(host.getParameter(4, value), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(host.setParameter(4, 0.5f), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(host.getParameter(0, value, kAudioUnitScope_Input), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(host.setParameter(0, 0.5f, kAudioUnitScope_Output), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(value, 42.0f);
+}
+
+TEST_F(KorvaneMonoEntryTest, ParameterListNamesTheFourIds) {
+    AudioUnitParameterID ids[8] = {};
+    UInt32 size = sizeof ids;
+    ASSERT_EQ(host.getProperty(kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids, size), noErr);
+    ASSERT_EQ(size, 4 * sizeof(AudioUnitParameterID));
+    for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(ids[id], id);
+}
+
+AudioUnitParameterInfo sentinelInfo() {
+    AudioUnitParameterInfo info;
+    std::memset(&info, 0xA5, sizeof info);
+    return info;
+}
+
+TEST_F(KorvaneMonoEntryTest, ParameterInfoDescribesEachControl) {
+    for (const korvane::ControlInfo& control : korvane::kControls) {
+        SCOPED_TRACE(control.name);
+        AudioUnitParameterInfo info = sentinelInfo();
+        const AudioUnitParameterInfo untouched = sentinelInfo();
+        ASSERT_EQ(host.getProperty(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, control.index, info),
+                  noErr);
+        EXPECT_EQ(info.flags, 0xC8000000u);
+        EXPECT_STREQ(info.name, control.name);
+        char fromObject[64] = {};
+        ASSERT_TRUE(CFStringGetCString(info.cfNameString, fromObject, sizeof fromObject, kCFStringEncodingUTF8));
+        EXPECT_STREQ(fromObject, control.name);
+        EXPECT_EQ(info.unit, kAudioUnitParameterUnit_Generic);
+        EXPECT_EQ(info.minValue, 0.0f);
+        EXPECT_EQ(info.maxValue, 1.0f);
+        EXPECT_EQ(bitsOf(info.defaultValue), bitsOf(control.defaultValue));
+        // The fields after the name are the host's.
+        EXPECT_EQ(std::memcmp(&info.unitName, &untouched.unitName, sizeof info.unitName), 0);
+        EXPECT_EQ(info.clumpID, untouched.clumpID);
+    }
+}
+
+TEST_F(KorvaneMonoEntryTest, ParameterInfoFailsOutsideTheGlobalScopeAndBeyondTheLastId) {
+    const struct {
+        AudioUnitScope scope;
+        AudioUnitParameterID id;
+    } cases[] = {{kAudioUnitScope_Input, 0}, {kAudioUnitScope_Output, 3}, {kAudioUnitScope_Global, 4},
+                 {kAudioUnitScope_Global, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scope " << c.scope << " id " << c.id);
+        AudioUnitParameterInfo info = sentinelInfo();
+        const AudioUnitParameterInfo untouched = sentinelInfo();
+        EXPECT_EQ(host.getProperty(kAudioUnitProperty_ParameterInfo, c.scope, c.id, info),
+                  kAudioUnitErr_InvalidParameter);
+        EXPECT_EQ(info.flags, 0xC0000000u);  // readable and writable, set before the checks
+        EXPECT_EQ(std::memcmp(info.name, untouched.name, sizeof info.name), 0);
+        EXPECT_EQ(std::memcmp(&info.cfNameString, &untouched.cfNameString, sizeof info.cfNameString), 0);
+    }
+}
+
+TEST_F(KorvaneMonoEntryTest, ValueStringsAreUnavailable) {
+    for (AudioUnitParameterID id = 0; id < 4; ++id) {
+        UInt32 size = 0;
+        Boolean writable = 0;
+        EXPECT_EQ(host.getPropertyInfo(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, size,
+                                       writable),
+                  kAudioUnitErr_InvalidProperty);
+        CFArrayRef strings = reinterpret_cast<CFArrayRef>(&size);  // sentinel
+        EXPECT_EQ(host.getProperty(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, strings),
+                  kAudioUnitErr_InvalidProperty);
+        EXPECT_EQ(strings, reinterpret_cast<CFArrayRef>(&size));
+    }
+}
+
+TEST_F(KorvaneMonoEntryTest, LatencyAndTailTimeReadZeroAndTheTailPropertyExists) {
+    for (AudioUnitPropertyID id : {kAudioUnitProperty_Latency, kAudioUnitProperty_TailTime}) {
+        UInt32 size = 0;
+        Boolean writable = 1;
+        ASSERT_EQ(host.getPropertyInfo(id, kAudioUnitScope_Global, 0, size, writable), noErr) << id;
+        EXPECT_EQ(size, sizeof(Float64));
+        EXPECT_FALSE(writable);
+        Float64 seconds = -1.0;
+        ASSERT_EQ(host.getProperty(id, kAudioUnitScope_Global, 0, seconds), noErr);
+        EXPECT_EQ(bitsOf(static_cast<float>(seconds)), bitsOf(0.0f));
+    }
+}
+
+TEST_F(KorvaneMonoEntryTest, PropertyReadsNeedRoomForTheWholeValue) {
+    Float64 latency = -1.0;
+    UInt32 size = sizeof latency - 1;
+    EXPECT_EQ(host.getProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency, size),
+              kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(latency, -1.0);
+    UInt32 bypass = 1;
+    EXPECT_EQ(host.setProperty(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, &bypass, 2),
+              kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(host.setProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, latency),
+              kAudioUnitErr_PropertyNotWritable);
+}
+
+TEST_F(KorvaneMonoEntryTest, SavedStateRestoresTheFourParameters) {
+    const float saved[] = {0.25f, 1.75f, -0.5f, 0.0f};
+    for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_EQ(host.setParameter(id, saved[id]), noErr);
+    CFPropertyListRef state = nullptr;
+    ASSERT_EQ(host.getProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), noErr);
+    ASSERT_NE(state, nullptr);
+
+    Host other(korvaneMonoEntry());
+    ASSERT_EQ(other.open(), noErr);
+    ASSERT_EQ(other.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), noErr);
+    for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(bitsOf(other.parameter(id)), bitsOf(saved[id]));
+
+    // Restoring into the same unit after changes brings the values back too.
+    for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_EQ(host.setParameter(id, 0.5f), noErr);
+    ASSERT_EQ(host.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), noErr);
+    for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(bitsOf(host.parameter(id)), bitsOf(saved[id]));
+
+    // A state saved by another kind of component is refused.
+    AudioComponentDescription stranger = kKorvaneDescription;
+    stranger.componentSubType = fourCharCode("Othr");
+    Host foreign(korvaneMonoEntry(), stranger);
+    ASSERT_EQ(foreign.open(), noErr);
+    EXPECT_EQ(foreign.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state),
+              kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(bitsOf(foreign.parameter(0)), bitsOf(1.0f));
+    CFRelease(state);
+}
+
+}  // namespace
+}  // namespace au_test

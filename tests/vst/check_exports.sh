@@ -1,0 +1,21 @@
+#!/bin/sh
+# Checks what the plug-in library shows a host's loader: exactly the two
+# entry names exported and, for Windows DLLs, only Windows' own libraries
+# imported. Usage: check_exports.sh elf|pe LIBRARY OBJDUMP
+set -eu
+export LC_ALL=C
+kind=$1 lib=$2 objdump=$3
+fail() { echo "$lib: $*" >&2; exit 1; }
+
+if [ "$kind" = elf ]; then
+  exports=$("$objdump" -T "$lib" | awk '$2 == "g" && $4 != "*UND*" {print $NF}' | sort | tr '\n' ' ')
+  [ "$exports" = "VSTPluginMain main " ] || fail "exports are '$exports'"
+else
+  dump=$("$objdump" -p "$lib")
+  exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    awk '/^\t\[/ {print $NF}' | sort | tr '\n' ' ')
+  [ "$exports" = "VSTPluginMain main " ] || fail "exports are '$exports'"
+  imports=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
+  [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "imports are '$imports'"
+fi
+echo "$lib: exports $exports${imports:+; imports $imports}"

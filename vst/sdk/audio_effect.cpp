@@ -1,0 +1,229 @@
+#include "audio_effect.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+AudioEffect* owner(AEffect* e) {
+    return e ? static_cast<AudioEffect*>(e->object) : nullptr;
+}
+
+// Host's main thread. effClose runs the instance's close and then deletes it.
+VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index,
+                                                    VstIntPtr value, void* ptr, float opt) {
+    AudioEffect* effect = owner(e);
+    if (!effect) return 0;
+    if (opcode == effClose) {
+        effect->dispatcher(opcode, index, value, ptr, opt);
+        delete effect;
+        return 1;
+    }
+    return effect->dispatcher(opcode, index, value, ptr, opt);
+}
+
+// Audio thread.
+VST_HOST_ENTRY void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs,
+                                              VstInt32 sampleFrames) {
+    owner(e)->process(inputs, outputs, sampleFrames);
+}
+
+// Audio thread.
+VST_HOST_ENTRY void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs,
+                                                       VstInt32 sampleFrames) {
+    owner(e)->processReplacing(inputs, outputs, sampleFrames);
+}
+
+// Audio thread.
+VST_HOST_ENTRY void VSTCALLBACK processDoubleReplacingEffect(AEffect* e, double** inputs, double** outputs,
+                                                             VstInt32 sampleFrames) {
+    owner(e)->processDoubleReplacing(inputs, outputs, sampleFrames);
+}
+
+// Any host thread; may run while audio runs.
+VST_HOST_ENTRY void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
+    owner(e)->setParameter(index, value);
+}
+
+// Any host thread; may run while audio runs.
+VST_HOST_ENTRY float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
+    return owner(e)->getParameter(index);
+}
+
+// Writes n digits of m (m >= 0), last digit first: each is the integer part
+// of m modulo 10, then m is divided by 10. Truncates, never rounds.
+void writeDigitsFromEnd(char* out, int n, double m) {
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + static_cast<int>(std::fmod(m, 10.0)));
+        m /= 10.0;
+    }
+}
+
+double powerOfTen(int n) {
+    double p = 1.0;
+    for (int i = 0; i < n; ++i) p *= 10.0;
+    return p;
+}
+
+int decimalDigits(int64_t integer) {
+    int count = 1;
+    while (integer >= 10) {
+        integer /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// Values whose integer part does not fit: one digit, truncated decimals and a
+// two-digit exponent ("1.23e+07"), or "inf" / "nan". Division by 10 is
+// correctly rounded, so every platform gives the same text.
+int formatWide(double v, bool negative, char* out, int maxLen) {
+    int c = 0;
+    if (negative) out[c++] = '-';
+    if (std::isnan(v) || std::isinf(v)) {
+        const char* word = std::isnan(v) ? "nan" : "inf";
+        for (const char* w = word; *w; ++w) out[c++] = *w;
+        return c;
+    }
+    int exponent = 0;
+    double m = v;
+    while (m >= 10.0) {
+        m /= 10.0;
+        ++exponent;
+    }
+    const int lead = static_cast<int>(m);
+    out[c++] = static_cast<char>('0' + lead);
+    out[c++] = '.';
+    int n = maxLen - c - 4;
+    if (n < 0) n = 0;
+    writeDigitsFromEnd(out + c, n, (m - lead) * powerOfTen(n));
+    c += n;
+    out[c++] = 'e';
+    out[c++] = '+';
+    out[c++] = static_cast<char>('0' + exponent / 10);
+    out[c++] = static_cast<char>('0' + exponent % 10);
+    return c;
+}
+
+}  // namespace
+
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+    : numPrograms(numPrograms), numParams(numParams), audioMaster(audioMaster), cEffect() {
+    cEffect.magic = kEffectMagic;
+    cEffect.dispatcher = dispatchEffect;
+    cEffect.process = processEffect;
+    cEffect.setParameter = setParameterEffect;
+    cEffect.getParameter = getParameterEffect;
+    cEffect.numPrograms = numPrograms;
+    cEffect.numParams = numParams;
+    cEffect.numInputs = 1;
+    cEffect.numOutputs = 2;
+    cEffect.flags = effFlagsCanReplacing;
+    cEffect.ioRatio = 1.0f;
+    cEffect.object = this;
+    cEffect.uniqueID = VST_FOURCC('N', 'o', 'E', 'f');
+    cEffect.version = 1;
+    cEffect.processReplacing = processReplacingEffect;
+    cEffect.processDoubleReplacing = processDoubleReplacingEffect;
+}
+
+AudioEffect::~AudioEffect() = default;
+
+VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    return audioMaster ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    // Opcodes that hand over a buffer or text are ignored without one.
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+        case effOpen: open(); return 0;
+        case effClose: close(); return 1;
+        case effSetProgram:
+            if (value >= 0 && value < numPrograms) setProgram(static_cast<VstInt32>(value));
+            return 0;
+        case effGetProgram: return getProgram();
+        case effSetProgramName:
+            if (text) setProgramName(text);
+            return 0;
+        case effGetProgramName:
+            if (text) getProgramName(text);
+            return 0;
+        case effGetParamLabel:
+            if (text) getParameterLabel(index, text);
+            return 0;
+        case effGetParamDisplay:
+            if (text) getParameterDisplay(index, text);
+            return 0;
+        case effGetParamName:
+            if (text) getParameterName(index, text);
+            return 0;
+        case effSetSampleRate: setSampleRate(opt); return 0;
+        case effSetBlockSize: setBlockSize(static_cast<VstInt32>(value)); return 0;
+        case effMainsChanged:
+            if (value)
+                resume();
+            else
+                suspend();
+            return 0;
+        case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+        case effSetChunk: {
+            // A count beyond 32 bits is still "at least this much"; a
+            // negative one stays negative and is refused by setChunk.
+            const VstIntPtr limit = std::numeric_limits<VstInt32>::max();
+            const VstInt32 byteSize = static_cast<VstInt32>(value < 0 ? -1 : (value > limit ? limit : value));
+            return setChunk(ptr, byteSize, index != 0);
+        }
+        default: return 0;
+    }
+}
+
+void AudioEffect::float2string(float value, char* text, VstInt32 maxLen) {
+    if (maxLen < 1) return;
+    if (maxLen > 31) maxLen = 31;
+    char out[64] = {};
+    int c = 0;
+    double v = value;
+    const bool negative = v < 0.0;
+    if (negative) v = -v;
+    const bool fits = v < 1e15 && (negative ? 1 : 0) + decimalDigits(static_cast<int64_t>(v)) <= maxLen - 1;
+    if (!fits) {
+        c = formatWide(v, negative, out, maxLen);
+    } else {
+        if (negative) out[c++] = '-';
+        const int64_t integer = static_cast<int64_t>(v);
+        const int digits = decimalDigits(integer);
+        writeDigitsFromEnd(out + c, digits, static_cast<double>(integer));
+        c += digits;
+        out[c++] = '.';
+        const int n = maxLen - c;
+        writeDigitsFromEnd(out + c, n, (v - static_cast<double>(integer)) * powerOfTen(n));
+        c += n;
+    }
+    out[c] = 0;
+    copyVstString(text, out, maxLen);
+}
+
+VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+        case effGetPlugCategory: return getPlugCategory();
+        case effGetEffectName: return text ? getEffectName(text) : 0;
+        case effGetVendorString: return text ? getVendorString(text) : 0;
+        case effGetProductString: return text ? getProductString(text) : 0;
+        case effGetVendorVersion: return getVendorVersion();
+        case effCanDo: return text ? canDo(text) : 0;
+        case effGetVstVersion: return getVstVersion();
+        default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    }
+}
+
+void AudioEffectX::resume() {
+    char midi[] = "receiveVstMidiEvent";
+    if (canDo(midi) == 1) wantEvents();
+}
+
+bool AudioEffectX::wantEvents(VstInt32 filter) {
+    return callHost(audioMasterWantMidi, 0, filter) != 0;
+}
