@@ -68,13 +68,7 @@ TEST(Allocation, ProcessingAllocatesNothing) {
     plugin->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     plugin->dispatch(effMainsChanged, 0, 1);
     const int frames = 512;
-    std::vector<float> l = vsthost::testSignal(frames, 1, 0.7f), r = vsthost::testSignal(frames, 2, 0.7f);
-    std::vector<float> outL(frames), outR(frames);
-    std::vector<double> dl(l.begin(), l.end()), dr(r.begin(), r.end()), doutL(frames), doutR(frames);
-    float* in[2] = {l.data(), r.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    double* din[2] = {dl.data(), dr.data()};
-    double* dout[2] = {doutL.data(), doutR.data()};
+    vsthost::StereoBuffers b(frames, 1, 0.7f);
     const float settings[][4] = {
         {1.0f, 0.382f, 0.618f, 1.0f}, {0.3f, 0.1f, 0.9f, 1.0f}, {0.5f, 1.0f, 0.0f, 0.2f}};
 
@@ -87,8 +81,8 @@ TEST(Allocation, ProcessingAllocatesNothing) {
         for (int i = 0; i < 4; ++i) plugin->setParameter(i, s[i]);
         const long start = allocations.load();
         for (int block = 0; block < 20; ++block) {
-            plugin->process(in, out, frames);
-            plugin->process(din, dout, frames);
+            plugin->process(b.in, b.out, frames);
+            plugin->process(b.din, b.dout, frames);
         }
         EXPECT_EQ(allocations.load() - start, 0) << "A=" << s[0];
     }

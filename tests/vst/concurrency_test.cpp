@@ -37,20 +37,14 @@ TEST(Concurrency, ControlsChangeWhileProcessing) {
     });
 
     const int frames = 256;
-    std::vector<float> l = vsthost::testSignal(frames, 3, 0.8f), r = vsthost::testSignal(frames, 4, 0.8f);
-    std::vector<float> outL(frames), outR(frames);
-    std::vector<double> dl(l.begin(), l.end()), dr(r.begin(), r.end()), doutL(frames), doutR(frames);
-    float* in[2] = {l.data(), r.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    double* din[2] = {dl.data(), dr.data()};
-    double* dout[2] = {doutL.data(), doutR.data()};
+    vsthost::StereoBuffers b(frames, 3, 0.8f);
     bool finite = true;
     for (int block = 0; block < 400; ++block) {
-        plugin->process(in, out, frames);
-        plugin->process(din, dout, frames);
+        plugin->process(b.in, b.out, frames);
+        plugin->process(b.din, b.dout, frames);
         for (int i = 0; i < frames; ++i)
-            finite = finite && std::isfinite(outL[i]) && std::isfinite(outR[i]) && std::isfinite(doutL[i]) &&
-                     std::isfinite(doutR[i]);
+            finite = finite && std::isfinite(b.outL[i]) && std::isfinite(b.outR[i]) &&
+                     std::isfinite(b.doutL[i]) && std::isfinite(b.doutR[i]);
     }
     done = true;
     controls.join();

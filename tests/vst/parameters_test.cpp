@@ -10,13 +10,8 @@
 
 namespace {
 
+using vsthost::padded;
 using vsthost::Plugin;
-
-std::string padded(const std::string& text, size_t bytes) {
-    std::string s = text;
-    s.resize(bytes, '\0');
-    return s;
-}
 
 class Parameters : public ::testing::Test {
 protected:

@@ -74,4 +74,11 @@ private:
     AEffect* effect_;
 };
 
+// The text a bounded copy leaves: the text, zero-filled to `bytes` bytes.
+inline std::string padded(const std::string& text, size_t bytes) {
+    std::string s = text;
+    s.resize(bytes, '\0');
+    return s;
+}
+
 }  // namespace vsthost
