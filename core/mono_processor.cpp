@@ -4,15 +4,21 @@
 #include <cstddef>
 
 #include "block_coefficients.h"
+#include "floating_point_guard.h"
 #include "output_shaper.h"
 
 namespace korvane {
 
-void processMonoBlock(GainState& g, NoiseState& noise, double sampleRate, float A, float B, float C,
-                      float D, const float* input, float* output, uint32_t frameCount,
+void processMonoBlock(GainState& gainState, NoiseState& noiseState, double sampleRate, float A, float B,
+                      float C, float D, const float* input, float* output, uint32_t frameCount,
                       uint32_t stride) {
+    // The dither runs in x87 extended precision: 64-bit precision control.
+    const FloatingPointGuard fpGuard(FloatingPointGuard::kSseAndX87);
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     if (frameCount == 0) return;
+    // The state lives in locals for the loop; the float buffers cannot alias it.
+    GainState g = gainState;
+    NoiseState noise = noiseState;
     for (uint32_t f = 0; f < frameCount; ++f) {
         const std::size_t at = static_cast<std::size_t>(f) * stride;
         const double dry = guardDenormal(static_cast<double>(input[at]), noise);
@@ -25,6 +31,8 @@ void processMonoBlock(GainState& g, NoiseState& noise, double sampleRate, float 
         stepNoise(noise);
         output[at] = static_cast<float>(addFloatDitherExtended(out, noise));
     }
+    gainState = g;
+    noiseState = noise;
 }
 
 }  // namespace korvane
