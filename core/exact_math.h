@@ -106,12 +106,23 @@ inline double powerOfTwo(int n) {
 // The float is widened to double, where even its subnormals are normal, so
 // the exponent field of the double gives e directly.
 inline double floatExponentScale(float f, int offset) {
+#if KORVANE_SSE2
+    // The same steps as the two-lane form in double_pair.h, on one lane.
+    const __m128i expMask = _mm_set_epi32(0, 0, 0x7FF00000, 0);
+    const __m128i field = _mm_and_si128(_mm_castpd_si128(_mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(f))), expMask);
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()), _mm_cmpeq_epi32(field, expMask));
+    const __m128i laneSpecial = _mm_shuffle_epi32(special, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<int64_t>(offset + 1) << 52));
+    const __m128i plain = _mm_set1_epi64x(static_cast<int64_t>(offset + 1023) << 52);
+    return _mm_cvtsd_f64(selectLanes(_mm_castsi128_pd(laneSpecial), _mm_castsi128_pd(plain), _mm_castsi128_pd(scaled)));
+#else
     const uint64_t field = doubleBits(static_cast<double>(f)) & 0x7FF0000000000000u;
     // field holds e - 1 + 1023; the result needs e + offset + 1023.
     const uint64_t scaled = field + (static_cast<uint64_t>(offset + 1) << 52);
     const uint64_t plain = static_cast<uint64_t>(offset + 1023) << 52;
     const bool special = field == 0 || field == 0x7FF0000000000000u;
     return doubleFromBits(special ? plain : scaled);
+#endif
 }
 
 // An unsigned 32-bit value as double, exact, without an integer conversion

@@ -9,13 +9,16 @@
 
 namespace korvane {
 
-void processMonoBlock(GainState& gainState, NoiseState& noiseState, double sampleRate, float A, float B,
-                      float C, float D, const float* input, float* output, uint32_t frameCount,
-                      uint32_t stride) {
-    // The dither runs in x87 extended precision: 64-bit precision control.
-    const FloatingPointGuard fpGuard(FloatingPointGuard::kSseAndX87);
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
-    if (frameCount == 0) return;
+namespace {
+
+// The frames of one call. Mode and bypass are fixed for the whole call, so
+// each combination gets its own copy of the loop, in which the per-frame
+// operations' tests of them fold away.
+template <bool kWetMode, bool kBypassed>
+void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k, const float* input,
+               float* output, uint32_t frameCount, uint32_t stride) {
+    k.wetMode = kWetMode;
+    k.bypassed = kBypassed;
     // The state lives in locals for the loop; the float buffers cannot alias it.
     GainState g = gainState;
     NoiseState noise = noiseState;
@@ -33,6 +36,24 @@ void processMonoBlock(GainState& gainState, NoiseState& noiseState, double sampl
     }
     gainState = g;
     noiseState = noise;
+}
+
+}  // namespace
+
+void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
+                      float C, float D, const float* input, float* output, uint32_t frameCount,
+                      uint32_t stride) {
+    // The dither runs in x87 extended precision: 64-bit precision control.
+    const FloatingPointGuard fpGuard(FloatingPointGuard::kSseAndX87);
+    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
+    if (frameCount == 0) return;
+    if (k.bypassed) {
+        runFrames<true, true>(gainState, noise, k, input, output, frameCount, stride);
+    } else if (k.wetMode) {
+        runFrames<true, false>(gainState, noise, k, input, output, frameCount, stride);
+    } else {
+        runFrames<false, false>(gainState, noise, k, input, output, frameCount, stride);
+    }
 }
 
 }  // namespace korvane

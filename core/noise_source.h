@@ -38,15 +38,16 @@ inline uint32_t stepNoise(NoiseState& s) {
 
 // One stereo frame: both generators step, and the right one steps once more
 // when the two lie less than 2^30 apart on the 32-bit circle.
-// The choice is made without a branch: it goes either way in about half of
-// all frames.
+// The choice is made without a branch, as it goes either way in about half
+// of all frames: the two tests together are d + (2^30 - 1) < 2^31 - 1 for
+// d = noiseL - noiseR (mod 2^32), turned into an all-ones or all-zeros mask.
 inline void stepNoisePair(NoiseState& noiseL, NoiseState& noiseR) {
     stepNoise(noiseL);
     stepNoise(noiseR);
     NoiseState again = noiseR;
     stepNoise(again);
-    const bool close = (noiseL - noiseR < 0x40000000u) | (noiseR - noiseL < 0x40000000u);
-    noiseR = close ? again : noiseR;
+    const uint32_t close = 0u - static_cast<uint32_t>(noiseL - noiseR + 0x3FFFFFFFu < 0x7FFFFFFFu);
+    noiseR = (again & close) | (noiseR & ~close);
 }
 
 // Inputs below 1.18e-23 in magnitude become s * 1.18e-17 (always positive);

@@ -26,12 +26,22 @@ void storeFrame(DoublePair out, DoublePair, double* outL, double* outR, int32_t 
     outR[i] = out.right();
 }
 
-template <class Sample>
-void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
-               Sample* const* outputs, int32_t sampleFrames) {
-    const FloatingPointGuard fpGuard(FloatingPointGuard::kSse);
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
-    if (sampleFrames <= 0) return;
+// Frames are worked in chunks, each in two passes. The first runs the
+// serial part frame after frame: guard, scaling, the shared gain computer and
+// the generators. The second shapes, dithers and stores the chunk's frames,
+// which no longer depend on each other, so the processor can overlap them
+// (in one pass the long per-frame chain of the shaper stalls the loop). Every
+// frame's input is read in the first pass, before any output of the chunk is
+// written, so in-place processing works.
+constexpr int32_t kChunkFrames = 64;
+
+// Mode and bypass are fixed for the whole call, so each combination gets its
+// own copy of the loop, in which the per-frame operations' tests fold away.
+template <bool kWetMode, bool kBypassed, class Sample>
+void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs, Sample* const* outputs,
+               int32_t sampleFrames) {
+    k.wetMode = kWetMode;
+    k.bypassed = kBypassed;
     const Sample* inL = inputs[0];
     const Sample* inR = inputs[1];
     Sample* outL = outputs[0];
@@ -41,24 +51,44 @@ void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sa
     NoiseState noiseL = st.noiseL;
     NoiseState noiseR = st.noiseR;
     DoublePair states = DoublePair::ofUnsigned(noiseL, noiseR);
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-        // Both inputs are read before either output is written (in place).
-        const DoublePair dry = guardDenormal(loadFrame(inL, inR, i), states);
-        DoublePair out = dry;
-        if (!k.bypassed) {
-            const DoublePair scaled = scaleInput(dry, k, g.gain);
-            const DoublePair magnitudes = abs(scaled);
-            const double peak = fmaxC(magnitudes.left(), magnitudes.right());
-            const double gain = updateGain(g, peak, k);
-            out = shapeSample(scaled, dry, gain, k);
+    DoublePair dry[kChunkFrames], scaled[kChunkFrames], advanced[kChunkFrames];
+    double gain[kChunkFrames];
+    for (int32_t start = 0; start < sampleFrames; start += kChunkFrames) {
+        const int32_t n = sampleFrames - start < kChunkFrames ? sampleFrames - start : kChunkFrames;
+        for (int32_t j = 0; j < n; ++j) {
+            dry[j] = guardDenormal(loadFrame(inL, inR, start + j), states);
+            if (!k.bypassed) {
+                scaled[j] = scaleInput(dry[j], k, g.gain);
+                const DoublePair magnitudes = abs(scaled[j]);
+                gain[j] = updateGain(g, fmaxC(magnitudes.left(), magnitudes.right()), k);
+            }
+            stepNoisePair(noiseL, noiseR);
+            states = DoublePair::ofUnsigned(noiseL, noiseR);
+            advanced[j] = states;
         }
-        stepNoisePair(noiseL, noiseR);
-        states = DoublePair::ofUnsigned(noiseL, noiseR);
-        storeFrame(out, states, outL, outR, i);
+        for (int32_t j = 0; j < n; ++j) {
+            const DoublePair out = k.bypassed ? dry[j] : shapeSample(scaled[j], dry[j], gain[j], k);
+            storeFrame(out, advanced[j], outL, outR, start + j);
+        }
     }
     st.gain = g;
     st.noiseL = noiseL;
     st.noiseR = noiseR;
+}
+
+template <class Sample>
+void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
+               Sample* const* outputs, int32_t sampleFrames) {
+    const FloatingPointGuard fpGuard(FloatingPointGuard::kSse);
+    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
+    if (sampleFrames <= 0) return;
+    if (k.bypassed) {
+        runFrames<true, true>(st, k, inputs, outputs, sampleFrames);
+    } else if (k.wetMode) {
+        runFrames<true, false>(st, k, inputs, outputs, sampleFrames);
+    } else {
+        runFrames<false, false>(st, k, inputs, outputs, sampleFrames);
+    }
 }
 
 }  // namespace
