@@ -30,28 +30,22 @@ inline uint16_t readX87ControlWord() {
 inline void writeX87ControlWord(uint16_t cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw)); }
 #endif
 
+// Both units are set: the mono dither runs on the x87 unit, and so may the
+// C library's pow and sqrt (32-bit glibc and mingw use it).
 class FloatingPointGuard {
 public:
-    enum Units { kSse, kSseAndX87 };
-
-    // kSseAndX87 where the call does extended-precision (x87) arithmetic.
-    explicit FloatingPointGuard(Units units) {
+    FloatingPointGuard() {
 #if KORVANE_X86
         savedMxcsr_ = _mm_getcsr();
         _mm_setcsr(kWantedMxcsr);
-        x87_ = units == kSseAndX87;
-        if (x87_) {
-            savedX87_ = readX87ControlWord();
-            if (savedX87_ != kWantedX87ControlWord) writeX87ControlWord(kWantedX87ControlWord);
-        }
-#else
-        (void)units;
+        savedX87_ = readX87ControlWord();
+        if (savedX87_ != kWantedX87ControlWord) writeX87ControlWord(kWantedX87ControlWord);
 #endif
     }
 
     ~FloatingPointGuard() {
 #if KORVANE_X86
-        if (x87_ && savedX87_ != kWantedX87ControlWord) writeX87ControlWord(savedX87_);
+        if (savedX87_ != kWantedX87ControlWord) writeX87ControlWord(savedX87_);
         _mm_setcsr(savedMxcsr_);  // also the caller's exception flags
 #endif
     }
@@ -62,8 +56,7 @@ public:
 private:
 #if KORVANE_X86
     uint32_t savedMxcsr_;
-    uint16_t savedX87_ = 0;
-    bool x87_;
+    uint16_t savedX87_;
 #endif
 };
 

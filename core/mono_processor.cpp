@@ -43,8 +43,7 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
 void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
                       float C, float D, const float* input, float* output, uint32_t frameCount,
                       uint32_t stride) {
-    // The dither runs in x87 extended precision: 64-bit precision control.
-    const FloatingPointGuard fpGuard(FloatingPointGuard::kSseAndX87);
+    const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     if (frameCount == 0) return;
     if (k.bypassed) {

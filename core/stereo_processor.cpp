@@ -79,7 +79,7 @@ void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs
 template <class Sample>
 void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
                Sample* const* outputs, int32_t sampleFrames) {
-    const FloatingPointGuard fpGuard(FloatingPointGuard::kSse);
+    const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (sampleFrames <= 0) return;
     if (k.bypassed) {

@@ -41,18 +41,12 @@ private:
 TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
     const HostEnvironment host;
     {
-        const FloatingPointGuard guard(FloatingPointGuard::kSseAndX87);
+        const FloatingPointGuard guard;
         EXPECT_EQ(_mm_getcsr() & ~0x3Fu, kWantedMxcsr);  // the low bits are the sticky flags
         EXPECT_EQ(readX87ControlWord(), kWantedX87ControlWord);
     }
     EXPECT_EQ(_mm_getcsr(), kHostMxcsr);
     EXPECT_EQ(readX87ControlWord(), kHostX87);
-    {
-        const FloatingPointGuard guard(FloatingPointGuard::kSse);
-        EXPECT_EQ(_mm_getcsr() & ~0x3Fu, kWantedMxcsr);
-        EXPECT_EQ(readX87ControlWord(), kHostX87);  // left alone
-    }
-    EXPECT_EQ(_mm_getcsr(), kHostMxcsr);
 }
 
 // Inputs whose processing meets subnormals (tiny samples, tiny drive) and

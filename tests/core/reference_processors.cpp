@@ -105,7 +105,7 @@ void stepPair(uint32_t& l, uint32_t& r) {
 template <class Sample>
 void stereo(StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
             Sample* const* outputs, int32_t sampleFrames) {
-    const FloatingPointGuard fpGuard(FloatingPointGuard::kSse);
+    const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (sampleFrames <= 0) return;
     for (int32_t i = 0; i < sampleFrames; ++i) {
@@ -148,7 +148,7 @@ void processStereoBlock(StereoState& state, double sampleRate, ControlSet contro
 
 void processMonoBlock(GainState& g, NoiseState& noise, double sampleRate, float A, float B, float C,
                       float D, const float* input, float* output, uint32_t frameCount, uint32_t stride) {
-    const FloatingPointGuard fpGuard(FloatingPointGuard::kSseAndX87);
+    const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     for (uint32_t f = 0; f < frameCount; ++f) {
         const std::size_t at = static_cast<std::size_t>(f) * stride;
