@@ -27,8 +27,10 @@ inline Sample shapeClamped(Sample x) {
 // Output sample of one channel from its scaled and dry samples and the new
 // gain of the frame. A NaN drive clamps to +kShaperLimit; a NaN or infinite
 // dry sample reaches the output through the dry term.
-template <class Sample>
-inline Sample shapeSampleOf(Sample scaled, Sample dry, double gain, const BlockCoefficients& k) {
+// Sample and Gain are double, or DoublePair for two channels of one frame
+// (one gain) or two frames of one channel (a gain each).
+template <class Sample, class Gain>
+inline Sample shapeSampleOf(Sample scaled, Sample dry, Gain gain, const BlockCoefficients& k) {
     const double wetAmount = 1.0 - k.dryAmount;
     const Sample shaperIn = k.wetMode ? ((wetAmount * scaled) * gain) * k.threshold
                                       : ((scaled / (k.threshold + 0.1)) * wetAmount) / gain;
@@ -41,6 +43,9 @@ inline double shapeSample(double scaled, double dry, double gain, const BlockCoe
     return shapeSampleOf(scaled, dry, gain, k);
 }
 inline DoublePair shapeSample(DoublePair scaled, DoublePair dry, double gain, const BlockCoefficients& k) {
+    return shapeSampleOf(scaled, dry, gain, k);
+}
+inline DoublePair shapeSample(DoublePair scaled, DoublePair dry, DoublePair gain, const BlockCoefficients& k) {
     return shapeSampleOf(scaled, dry, gain, k);
 }
 

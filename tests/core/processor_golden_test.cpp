@@ -104,25 +104,24 @@ void checkMono(const MonoGolden& g, const char* name) {
     EXPECT_EQ(noise, g.finalNoise) << name;
 }
 
-// The blocks need no pow: the bypassed block's output depends only on the
-// guard, the generators and the dither.
-TEST(ProcessorGolden, BypassedStereoBlock) { checkStereo<float>(stereo32Bypass, "stereo32Bypass"); }
-
-// The coefficients come from the C library's pow, which for some inputs
-// differs in the last bit between libraries; the script ran on x86-64 glibc.
-#if 1
 TEST(ProcessorGolden, StereoBlocks) {
-    checkStereo<float>(stereo32Wet, "stereo32Wet");
+    checkStereo<float>(stereo32Wet, "stereo32Wet");  // closes a window on its first frame
     checkStereo<float>(stereo32Inverse, "stereo32Inverse");
-    checkStereo<double>(stereo64Wet, "stereo64Wet");
     checkStereo<double>(stereo64Inverse, "stereo64Inverse");
+    checkStereo<float>(stereo32Bypass, "stereo32Bypass");  // guard and dither on tiny inputs
 }
 
 TEST(ProcessorGolden, MonoBlocks) {
-    checkMono(monoWet, "monoWet");
+    checkMono(monoWet, "monoWet");  // closes a window on its first frame
     checkMono(monoInverse, "monoInverse");
-    checkMono(monoSilence, "monoSilence");
+    checkMono(monoSilence, "monoSilence");  // every input replaced by the guard
 }
+
+// The script's pow is x86-64 glibc's. C = 0 needs pow(0.4, 4), where mingw's
+// pow differs in the last bit (see block_coefficients_test.cpp), so this
+// block's release speed, and with it the window sum, is glibc's alone.
+#ifdef __GLIBC__
+TEST(ProcessorGolden, StereoBlockWithFastestRelease) { checkStereo<double>(stereo64Wet, "stereo64Wet"); }
 #endif
 
 }  // namespace
