@@ -62,16 +62,10 @@ inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacem
 // Lane-wise floatExponentScale (exact_math.h) of each lane rounded to float.
 inline DoublePair floatExponentScale(DoublePair y, int offset) {
     const __m128d widened = _mm_cvtps_pd(_mm_cvtpd_ps(y.v));
-    const __m128i expMask = _mm_set_epi32(0x7FF00000, 0, 0x7FF00000, 0);
-    const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), expMask);
-    // The low halves of field are 0, so 32-bit compares decide on the high
-    // halves; the shuffle spreads each high half's answer over its lane.
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()),
-                                         _mm_cmpeq_epi32(field, expMask));
-    const __m128i laneSpecial = _mm_shuffle_epi32(special, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), _mm_set1_epi64x(0x7FF0000000000000));
     const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<int64_t>(offset + 1) << 52));
-    const __m128i plain = _mm_set1_epi64x(static_cast<int64_t>(offset + 1023) << 52);
-    return select(_mm_castsi128_pd(laneSpecial), {_mm_castsi128_pd(plain)}, {_mm_castsi128_pd(scaled)});
+    const __m128d isZero = _mm_cmpeq_pd(widened, _mm_setzero_pd());
+    return select(isZero, DoublePair::both(powerOfTwo(offset)), {_mm_castsi128_pd(scaled)});
 }
 
 // Both lanes rounded to float (nearest, ties to even) and stored.

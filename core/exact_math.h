@@ -54,10 +54,15 @@ inline __m128d selectLanes(__m128d mask, __m128d a, __m128d b) {
 // meets (every zero it compares is +0).
 inline double fminC(double x, double y) {
 #if KORVANE_SSE2
-    const __m128d a = _mm_set_sd(x);
-    const __m128d b = _mm_set_sd(y);
-    // min(b, a) is y < x ? y : x, which is x when either is a NaN.
-    return _mm_cvtsd_f64(selectLanes(_mm_cmpunord_sd(a, a), b, minLanes(b, a)));
+    double result = x, min = y, second = y;
+    __asm__("cmpunordsd %[result], %[result]\n\t"  // all ones if x is a NaN
+            "minsd %[x], %[min]\n\t"                // y < x ? y : x, and x if either is a NaN
+            "andpd %[result], %[second]\n\t"
+            "andnpd %[min], %[result]\n\t"
+            "orpd %[second], %[result]"
+            : [result] "+&x"(result), [min] "+&x"(min), [second] "+&x"(second)
+            : [x] "x"(x));
+    return result;
 #else
     return x != x ? y : (y < x ? y : x);
 #endif
@@ -65,24 +70,42 @@ inline double fminC(double x, double y) {
 
 inline double fmaxC(double x, double y) {
 #if KORVANE_SSE2
-    const __m128d a = _mm_set_sd(x);
-    const __m128d b = _mm_set_sd(y);
-    return _mm_cvtsd_f64(selectLanes(_mm_cmpunord_sd(a, a), b, maxLanes(b, a)));
+    double result = x, max = y, second = y;
+    __asm__("cmpunordsd %[result], %[result]\n\t"
+            "maxsd %[x], %[max]\n\t"  // y > x ? y : x, and x if either is a NaN
+            "andpd %[result], %[second]\n\t"
+            "andnpd %[max], %[result]\n\t"
+            "orpd %[second], %[result]"
+            : [result] "+&x"(result), [max] "+&x"(max), [second] "+&x"(second)
+            : [x] "x"(x));
+    return result;
 #else
     return x != x ? y : (y > x ? y : x);
 #endif
 }
 
-// fmax(fmin(x, hi), lo) for limits that are never NaN: a NaN x gives hi.
-inline double clampC(double x, double lo, double hi) {
+// fmin and fmax for a second operand that is never NaN: then x < y ? x : y
+// and x > y ? x : y are the whole rule (a NaN x gives y), one instruction.
+inline double fminNotNaN(double x, double y) {
 #if KORVANE_SSE2
-    // min(x, hi) is x < hi ? x : hi, which is hi for a NaN x, and the result
-    // of that is never NaN, so the max needs no NaN test either.
-    return _mm_cvtsd_f64(maxLanes(minLanes(_mm_set_sd(x), _mm_set_sd(hi)), _mm_set_sd(lo)));
+    __asm__("minsd %1, %0" : "+x"(x) : "xm"(y));
+    return x;
 #else
-    return fmaxC(fminC(x, hi), lo);
+    return x < y ? x : y;
 #endif
 }
+
+inline double fmaxNotNaN(double x, double y) {
+#if KORVANE_SSE2
+    __asm__("maxsd %1, %0" : "+x"(x) : "xm"(y));
+    return x;
+#else
+    return x > y ? x : y;
+#endif
+}
+
+// fmax(fmin(x, hi), lo) for limits that are never NaN: a NaN x gives hi.
+inline double clampC(double x, double lo, double hi) { return fmaxNotNaN(fminNotNaN(x, hi), lo); }
 
 // |x| < limit ? replacement : x, without a branch; a NaN x is kept.
 inline double replaceIfBelow(double x, double limit, double replacement) {
@@ -101,27 +124,25 @@ inline double powerOfTwo(int n) {
 }
 
 // 2^(e + offset), where e is the base-2 exponent of f in the frexp
-// convention (f = m * 2^e, 0.5 <= |m| < 1), and e = 0 for zero, infinities
-// and NaN. e runs from -148 to 128, so offset may run from -874 to 895.
-// The float is widened to double, where even its subnormals are normal, so
-// the exponent field of the double gives e directly.
+// convention (f = m * 2^e, 0.5 <= |m| < 1), and e = 0 for zero. e runs from
+// -148 to 128, so offset may run from -874 to 895, but not -1: for infinities
+// and NaN the result is then some finite value (a term scaled by it leaves an
+// infinite or NaN sum as it is, whatever e is taken to be). The float is
+// widened to double, where even its subnormals are normal, so the exponent
+// field of the double holds e - 1 + 1023; adding offset + 1 to the field
+// gives the result (for infinities and NaN the field wraps to a finite one).
 inline double floatExponentScale(float f, int offset) {
 #if KORVANE_SSE2
-    // The same steps as the two-lane form in double_pair.h, on one lane.
-    const __m128i expMask = _mm_set_epi32(0, 0, 0x7FF00000, 0);
-    const __m128i field = _mm_and_si128(_mm_castpd_si128(_mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(f))), expMask);
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()), _mm_cmpeq_epi32(field, expMask));
-    const __m128i laneSpecial = _mm_shuffle_epi32(special, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128d widened = _mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(f));
+    const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), _mm_set_epi32(0, 0, 0x7FF00000, 0));
     const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<int64_t>(offset + 1) << 52));
-    const __m128i plain = _mm_set1_epi64x(static_cast<int64_t>(offset + 1023) << 52);
-    return _mm_cvtsd_f64(selectLanes(_mm_castsi128_pd(laneSpecial), _mm_castsi128_pd(plain), _mm_castsi128_pd(scaled)));
+    const __m128d isZero = _mm_cmpeq_sd(widened, _mm_setzero_pd());
+    return _mm_cvtsd_f64(selectLanes(isZero, _mm_set_sd(powerOfTwo(offset)), _mm_castsi128_pd(scaled)));
 #else
-    const uint64_t field = doubleBits(static_cast<double>(f)) & 0x7FF0000000000000u;
-    // field holds e - 1 + 1023; the result needs e + offset + 1023.
+    const double widened = f;
+    const uint64_t field = doubleBits(widened) & 0x7FF0000000000000u;
     const uint64_t scaled = field + (static_cast<uint64_t>(offset + 1) << 52);
-    const uint64_t plain = static_cast<uint64_t>(offset + 1023) << 52;
-    const bool special = field == 0 || field == 0x7FF0000000000000u;
-    return doubleFromBits(special ? plain : scaled);
+    return widened == 0.0 ? powerOfTwo(offset) : doubleFromBits(scaled);
 #endif
 }
 

@@ -58,7 +58,7 @@ inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) 
     // are added left to right.
     const double curve = (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t +
                          (t * g.pointNew) * t;
-    g.gain = 1.0 - fminC(curve, 0.9999);
+    g.gain = 1.0 - fminNotNaN(curve, 0.9999);
     return g.gain;
 }
 

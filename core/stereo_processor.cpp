@@ -26,14 +26,25 @@ void storeFrame(DoublePair out, DoublePair, double* outL, double* outR, int32_t 
     outR[i] = out.right();
 }
 
-// Frames are worked in chunks, each in two passes. The first runs the
-// serial part frame after frame: guard, scaling, the shared gain computer and
-// the generators. The second shapes, dithers and stores the chunk's frames,
-// which no longer depend on each other, so the processor can overlap them
-// (in one pass the long per-frame chain of the shaper stalls the loop). Every
-// frame's input is read in the first pass, before any output of the chunk is
-// written, so in-place processing works.
+// A frame is done in two parts. The first is the serial part, which each
+// frame needs the previous frame's result for: guard, scaling, the shared
+// gain computer and the generators. The second shapes, dithers and stores;
+// no other frame waits for it, but its chain of dependent operations is long.
+// Done one after the other, the second part of one frame would hold up the
+// first part of the next. So the loop is pipelined by a chunk of frames: each
+// step finishes a frame of the previous chunk and begins one of the current
+// chunk, two independent strands the processor overlaps. Every input is read
+// (begun) before the output of its frame is written (finished), so in-place
+// processing works.
 constexpr int32_t kChunkFrames = 64;
+
+// What the first part of a frame hands to the second.
+struct BegunFrame {
+    DoublePair dry;
+    DoublePair scaled;
+    DoublePair states;  // after this frame's advance, for the dither
+    double gain;
+};
 
 // Mode and bypass are fixed for the whole call, so each combination gets its
 // own copy of the loop, in which the per-frame operations' tests fold away.
@@ -51,25 +62,37 @@ void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs
     NoiseState noiseL = st.noiseL;
     NoiseState noiseR = st.noiseR;
     DoublePair states = DoublePair::ofUnsigned(noiseL, noiseR);
-    DoublePair dry[kChunkFrames], scaled[kChunkFrames], advanced[kChunkFrames];
-    double gain[kChunkFrames];
-    for (int32_t start = 0; start < sampleFrames; start += kChunkFrames) {
-        const int32_t n = sampleFrames - start < kChunkFrames ? sampleFrames - start : kChunkFrames;
-        for (int32_t j = 0; j < n; ++j) {
-            dry[j] = guardDenormal(loadFrame(inL, inR, start + j), states);
-            if (!k.bypassed) {
-                scaled[j] = scaleInput(dry[j], k, g.gain);
-                const DoublePair magnitudes = abs(scaled[j]);
-                gain[j] = updateGain(g, fmaxC(magnitudes.left(), magnitudes.right()), k);
-            }
-            stepNoisePair(noiseL, noiseR);
-            states = DoublePair::ofUnsigned(noiseL, noiseR);
-            advanced[j] = states;
+    BegunFrame chunk[kChunkFrames];
+
+    const auto begin = [&](BegunFrame& b, int32_t i) {
+        b.dry = guardDenormal(loadFrame(inL, inR, i), states);
+        if (!k.bypassed) {
+            b.scaled = scaleInput(b.dry, k, g.gain);
+            const DoublePair magnitudes = abs(b.scaled);
+            b.gain = updateGain(g, fmaxC(magnitudes.left(), magnitudes.right()), k);
         }
-        for (int32_t j = 0; j < n; ++j) {
-            const DoublePair out = k.bypassed ? dry[j] : shapeSample(scaled[j], dry[j], gain[j], k);
-            storeFrame(out, advanced[j], outL, outR, start + j);
+        stepNoisePair(noiseL, noiseR);
+        states = DoublePair::ofUnsigned(noiseL, noiseR);
+        b.states = states;
+    };
+    const auto finish = [&](const BegunFrame& b, int32_t i) {
+        const DoublePair out = k.bypassed ? b.dry : shapeSample(b.scaled, b.dry, b.gain, k);
+        storeFrame(out, b.states, outL, outR, i);
+    };
+
+    int32_t begun = sampleFrames < kChunkFrames ? sampleFrames : kChunkFrames;
+    for (int32_t j = 0; j < begun; ++j) begin(chunk[j], j);
+    for (int32_t finished = 0; finished < sampleFrames;) {
+        const int32_t pending = begun - finished;  // frames in the chunk buffer
+        const int32_t next = sampleFrames - begun < kChunkFrames ? sampleFrames - begun : kChunkFrames;
+        int32_t j = 0;
+        for (; j < next; ++j) {
+            finish(chunk[j], finished + j);  // reads the slot before it is reused
+            begin(chunk[j], begun + j);
         }
+        for (; j < pending; ++j) finish(chunk[j], finished + j);
+        finished += pending;
+        begun += next;
     }
     st.gain = g;
     st.noiseL = noiseL;

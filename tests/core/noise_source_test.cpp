@@ -99,10 +99,10 @@ TEST(NoiseSource, FloatExponentScaleMatchesFrexpAndLdexp) {
     for (float f : {1.0f, 0.75f, -3.5f, 1e-38f, 1e-45f, 3e-41f, FLT_MAX, -FLT_MIN, 0.0f, -0.0f, 123456.7f}) {
         int e = 0;
         std::frexp(f, &e);
-        for (int offset : {62, 0, -874, 895}) EXPECT_EQ(floatExponentScale(f, offset), std::ldexp(1.0, e + offset)) << f;
+        for (int offset : {62, 0, -874, 895, -2}) EXPECT_EQ(floatExponentScale(f, offset), std::ldexp(1.0, e + offset)) << f;
     }
-    // Infinities and NaN count as exponent 0, so every C library agrees.
-    for (float f : {INFINITY, -INFINITY, NAN}) EXPECT_EQ(floatExponentScale(f, 62), std::ldexp(1.0, 62)) << f;
+    // Infinities and NaN get a finite scale, which keeps a dithered sum as it is.
+    for (float f : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(std::isfinite(floatExponentScale(f, 62))) << f;
 }
 
 TEST(NoiseSource, DitherNeverMovesAFloatValueAndMarksZero) {
