@@ -19,9 +19,10 @@ namespace {
 // output of it is written, so in-place processing works.
 constexpr uint32_t kChunkFrames = 64;
 
-// Mode and bypass are fixed for the whole call, so each combination gets its
-// own copy of the loop, in which the per-frame operations' tests fold away.
-template <bool kWetMode, bool kBypassed>
+// Mode and bypass are fixed for the whole call, and so is whether a ceiling
+// can be NaN, so each combination gets its own copy of the loop, in which the
+// per-frame operations' tests fold away.
+template <bool kWetMode, bool kBypassed, bool kCeilingIsANumber>
 void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k, const float* input,
                float* output, uint32_t frameCount, uint32_t stride) {
     k.wetMode = kWetMode;
@@ -39,7 +40,7 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
             dry[j] = guardDenormal(static_cast<double>(in[static_cast<std::size_t>(j) * stride]), noise);
             if (!k.bypassed) {
                 scaled[j] = scaleInput(dry[j], k, g.gain);
-                gain[j] = updateGain(g, std::fabs(scaled[j]), k);
+                gain[j] = updateGain<kCeilingIsANumber>(g, std::fabs(scaled[j]), k);
             }
             advanced[j] = stepNoise(noise);
         }
@@ -72,12 +73,15 @@ void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate
     const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     if (frameCount == 0) return;
+    const bool fast = ceilingStaysANumber(gainState, k);
     if (k.bypassed) {
-        runFrames<true, true>(gainState, noise, k, input, output, frameCount, stride);
+        runFrames<true, true, false>(gainState, noise, k, input, output, frameCount, stride);
     } else if (k.wetMode) {
-        runFrames<true, false>(gainState, noise, k, input, output, frameCount, stride);
+        fast ? runFrames<true, false, true>(gainState, noise, k, input, output, frameCount, stride)
+             : runFrames<true, false, false>(gainState, noise, k, input, output, frameCount, stride);
     } else {
-        runFrames<false, false>(gainState, noise, k, input, output, frameCount, stride);
+        fast ? runFrames<false, false, true>(gainState, noise, k, input, output, frameCount, stride)
+             : runFrames<false, false, false>(gainState, noise, k, input, output, frameCount, stride);
     }
 }
 

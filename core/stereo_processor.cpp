@@ -46,9 +46,10 @@ struct BegunFrame {
     double gain;
 };
 
-// Mode and bypass are fixed for the whole call, so each combination gets its
-// own copy of the loop, in which the per-frame operations' tests fold away.
-template <bool kWetMode, bool kBypassed, class Sample>
+// Mode and bypass are fixed for the whole call, and so is whether a ceiling
+// can be NaN, so each combination gets its own copy of the loop, in which the
+// per-frame operations' tests fold away.
+template <bool kWetMode, bool kBypassed, bool kCeilingIsANumber, class Sample>
 void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs, Sample* const* outputs,
                int32_t sampleFrames) {
     k.wetMode = kWetMode;
@@ -69,7 +70,7 @@ void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs
         if (!k.bypassed) {
             b.scaled = scaleInput(b.dry, k, g.gain);
             const DoublePair magnitudes = abs(b.scaled);
-            b.gain = updateGain(g, fmaxC(magnitudes.left(), magnitudes.right()), k);
+            b.gain = updateGain<kCeilingIsANumber>(g, fmaxC(magnitudes.left(), magnitudes.right()), k);
         }
         stepNoisePair(noiseL, noiseR);
         states = DoublePair::ofUnsigned(noiseL, noiseR);
@@ -105,12 +106,15 @@ void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sa
     const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (sampleFrames <= 0) return;
+    const bool fast = ceilingStaysANumber(st.gain, k);
     if (k.bypassed) {
-        runFrames<true, true>(st, k, inputs, outputs, sampleFrames);
+        runFrames<true, true, false>(st, k, inputs, outputs, sampleFrames);
     } else if (k.wetMode) {
-        runFrames<true, false>(st, k, inputs, outputs, sampleFrames);
+        fast ? runFrames<true, false, true>(st, k, inputs, outputs, sampleFrames)
+             : runFrames<true, false, false>(st, k, inputs, outputs, sampleFrames);
     } else {
-        runFrames<false, false>(st, k, inputs, outputs, sampleFrames);
+        fast ? runFrames<false, false, true>(st, k, inputs, outputs, sampleFrames)
+             : runFrames<false, false, false>(st, k, inputs, outputs, sampleFrames);
     }
 }
 
