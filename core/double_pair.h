@@ -23,8 +23,14 @@ struct DoublePair {
     }
     // Two unsigned 32-bit values, exactly: 2^52 + v by the bits, less 2^52.
     static DoublePair ofUnsigned(uint32_t left, uint32_t right) {
-        const __m128i bits = _mm_set_epi32(0x43300000, static_cast<int>(right), 0x43300000,
-                                           static_cast<int>(left));
+#if defined(__x86_64__) || defined(_M_X64)
+        // Both values in one general register, moved over in one go.
+        const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(left | static_cast<uint64_t>(right) << 32));
+#else
+        const __m128i values = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(left)),
+                                                  _mm_cvtsi32_si128(static_cast<int>(right)));
+#endif
+        const __m128i bits = _mm_unpacklo_epi32(values, _mm_set1_epi32(0x43300000));
         return {_mm_sub_pd(_mm_castsi128_pd(bits), _mm_set1_pd(4503599627370496.0))};
     }
 
