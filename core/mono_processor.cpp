@@ -50,10 +50,13 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
                 const DoublePair shaped =
                     shapeSample(DoublePair::of(scaled[j], scaled[j + 1]), DoublePair::of(dry[j], dry[j + 1]),
                                 DoublePair::of(gain[j], gain[j + 1]), k);
+                // The dither's exact double parts for both frames at once.
+                const DoublePair scale = floatExponentScale(shaped, 62);
+                const DoublePair base = DoublePair::ofUnsigned(advanced[j], advanced[j + 1]) - 2147483647.0;
                 out[static_cast<std::size_t>(j) * stride] =
-                    static_cast<float>(addFloatDitherExtended(shaped.left(), advanced[j]));
+                    static_cast<float>(addExtendedDither(shaped.left(), base.left(), scale.left()));
                 out[static_cast<std::size_t>(j + 1) * stride] =
-                    static_cast<float>(addFloatDitherExtended(shaped.right(), advanced[j + 1]));
+                    static_cast<float>(addExtendedDither(shaped.right(), base.right(), scale.right()));
             }
         }
         for (; j < n; ++j) {

@@ -82,13 +82,19 @@ inline DoublePair addFloatDither(DoublePair y, DoublePair states) {
 // The widest floating type of the platform: 80-bit extended on x86.
 using ExtendedFloat = long double;
 
+// The extended-precision steps of the mono dither, from the difference
+// base = s - (2^31 - 1) and the power of two scale = 2^(e + 62) (both exact
+// in double, worked out by the caller, two frames at a time if it likes).
+inline double addExtendedDither(double y, double base, double scale) {
+    const ExtendedFloat t = (static_cast<ExtendedFloat>(base) * 3.553e-44L) * static_cast<ExtendedFloat>(scale);
+    return static_cast<double>(static_cast<ExtendedFloat>(y) + t);
+}
+
 // The mono form: the difference in double, the scaling and the sum in
 // extended precision, then rounded to double. The caller rounds to float.
 // On x86 this needs the x87 precision control at 64 bits (FloatingPointGuard).
 inline double addFloatDitherExtended(double y, uint32_t s) {
-    const ExtendedFloat t = (static_cast<ExtendedFloat>(ditherBase(s)) * 3.553e-44L) *
-                            static_cast<ExtendedFloat>(floatExponentScale(static_cast<float>(y), 62));
-    return static_cast<double>(static_cast<ExtendedFloat>(y) + t);
+    return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), 62));
 }
 
 }  // namespace korvane
