@@ -69,7 +69,7 @@ inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacem
 inline DoublePair floatExponentScale(DoublePair y, int offset) {
     const __m128d widened = _mm_cvtps_pd(_mm_cvtpd_ps(y.v));
     const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), _mm_set1_epi64x(0x7FF0000000000000));
-    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<int64_t>(offset + 1) << 52));
+    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(offset + 1) << 52)));
     const __m128d isZero = _mm_cmpeq_pd(widened, _mm_setzero_pd());
     return select(isZero, DoublePair::both(powerOfTwo(offset)), {_mm_castsi128_pd(scaled)});
 }

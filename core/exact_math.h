@@ -135,7 +135,7 @@ inline double floatExponentScale(float f, int offset) {
 #if KORVANE_SSE2
     const __m128d widened = _mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(f));
     const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), _mm_set_epi32(0, 0, 0x7FF00000, 0));
-    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<int64_t>(offset + 1) << 52));
+    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(offset + 1) << 52)));
     const __m128d isZero = _mm_cmpeq_sd(widened, _mm_setzero_pd());
     return _mm_cvtsd_f64(selectLanes(isZero, _mm_set_sd(powerOfTwo(offset)), _mm_castsi128_pd(scaled)));
 #else
