@@ -32,7 +32,7 @@ inline double doubleFromBits(uint64_t u) {
 #if KORVANE_SSE2
 // The processor's min and max: a < b ? a : b and a > b ? a : b per lane,
 // which is b when either is a NaN. Written as instructions because gcc folds
-// its min/max intrinsics as if no NaN could occur.
+// its min/max intrinsics on constants as if no NaN could occur.
 inline __m128d minLanes(__m128d a, __m128d b) {
     __asm__("minpd %1, %0" : "+x"(a) : "x"(b));
     return a;
@@ -48,9 +48,8 @@ inline __m128d selectLanes(__m128d mask, __m128d a, __m128d b) {
 #endif
 
 // fmin/fmax as the C library defines them: when one operand is a NaN the
-// result is the other one, when both are the result is the second. On equal
-// operands (+0 and -0) the first is returned, as x86-64 glibc and clang do;
-// other libraries return the second there, a case the signal path never
+// result is the other one (when both are, one of them). Of +0 and -0 the
+// first is returned; C libraries differ there, a case the signal path never
 // meets (every zero it compares is +0).
 inline double fminC(double x, double y) {
 #if KORVANE_SSE2

@@ -43,6 +43,10 @@ TEST(ExactMath, FminFmaxFollowTheCLibrary) {
             } else {
                 EXPECT_EQ(doubleBits(fminC(x, y)), doubleBits(std::fmin(x, y))) << x << " " << y;
                 EXPECT_EQ(doubleBits(fmaxC(x, y)), doubleBits(std::fmax(x, y))) << x << " " << y;
+                if (!std::isnan(y)) {  // the one-instruction forms
+                    EXPECT_EQ(doubleBits(fminNotNaN(x, y)), doubleBits(std::fmin(x, y))) << x << " " << y;
+                    EXPECT_EQ(doubleBits(fmaxNotNaN(x, y)), doubleBits(std::fmax(x, y))) << x << " " << y;
+                }
             }
             // The two-lane forms give each lane the scalar answer.
             const DoublePair lo = fminC(DoublePair::of(x, y), DoublePair::of(y, x));
