@@ -135,7 +135,11 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
 
             // The 64-bit path on the same inputs, from copies of the state.
             StereoState fast64 = fast, plain64 = plain;
-            const std::vector<double> dl = widened(l), dr = widened(r);
+            std::vector<double> dl = widened(l), dr = widened(r);
+            // Values no float has: double subnormals and huge doubles.
+            for (std::vector<double>* v : {&dl, &dr})
+                for (double& x : *v)
+                    if (random.pick(30) == 0) x = random.pick(2) ? 4e-320 * (random.pick(2) ? 1 : -1) : 1e300;
             std::vector<double> fdl(frames), fdr(frames), pdl(frames), pdr(frames);
             const double* din[2] = {dl.data(), dr.data()};
             double* fdout[2] = {fdl.data(), fdr.data()};
