@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "block_coefficients.h"
+#include "double_pair.h"
+#include "exact_math.h"
 
 namespace korvane {
 
@@ -26,15 +28,42 @@ struct GainState {
 
 // Scales a guarded dry sample by the mode: in wet mode by the previous gain
 // over the threshold (quotient first), otherwise divided by the threshold.
-inline double scaleInput(double x, const BlockCoefficients& k, double gain) {
+// Sample is double (one channel) or DoublePair (both channels of a frame).
+template <class Sample>
+inline Sample scaleInputOf(Sample x, const BlockCoefficients& k, double gain) {
     return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;
 }
+inline double scaleInput(double x, const BlockCoefficients& k, double gain) {
+    return scaleInputOf(x, k, gain);
+}
+inline DoublePair scaleInput(DoublePair x, const BlockCoefficients& k, double gain) {
+    return scaleInputOf(x, k, gain);
+}
 
-// One frame of the gain computer. fmin/fmax return the other operand for a
-// NaN, which keeps NaN peaks out of the state. Returns and stores the new gain.
+// True when no ceiling in a call with these coefficients can be NaN: the
+// threshold root is finite and the state meets the invariants above (which
+// every frame then keeps). A NaN ceiling needs a NaN control A or a state no
+// processor leaves.
+inline bool ceilingStaysANumber(const GainState& g, const BlockCoefficients& k) {
+    const auto finiteAtLeastZero = [](double v) { return v >= 0.0 && v <= 1.7976931348623157e308; };
+    return std::isfinite(k.thresholdRoot) && finiteAtLeastZero(g.pointNew) && finiteAtLeastZero(g.pointMid) &&
+           finiteAtLeastZero(g.pointOld) && finiteAtLeastZero(g.windowSum) && finiteAtLeastZero(g.envelope) &&
+           finiteAtLeastZero(g.gain) && g.windowPos >= 0.0 && g.windowPos <= 1.0;
+}
+
+// One frame of the gain computer. fminC/fmaxC, like fmin/fmax, return the
+// other operand for a NaN, which keeps NaN peaks out of the state. Returns
+// and stores the new gain. kCeilingIsANumber (see ceilingStaysANumber) lets
+// the envelope use the one-instruction forms, exact when the second operand
+// cannot be NaN.
+template <bool kCeilingIsANumber = false>
 inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) {
     const double ceiling = (k.thresholdRoot * g.gain) * 0.6180339887498949;
-    g.envelope = std::fmax(g.envelope - k.releaseSpeed, std::fmin(peak, ceiling));
+    if constexpr (kCeilingIsANumber) {
+        g.envelope = fmaxNotNaN(g.envelope - k.releaseSpeed, fminNotNaN(peak, ceiling));
+    } else {
+        g.envelope = fmaxC(g.envelope - k.releaseSpeed, fminC(peak, ceiling));
+    }
     g.windowSum = g.envelope * k.windowStep + g.windowSum;
     g.windowPos = k.windowStep + g.windowPos;
     if (g.windowPos > k.windowLimit) {
@@ -50,7 +79,7 @@ inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) 
     // are added left to right.
     const double curve = (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t +
                          (t * g.pointNew) * t;
-    g.gain = 1.0 - std::fmin(curve, 0.9999);
+    g.gain = 1.0 - fminNotNaN(curve, 0.9999);
     return g.gain;
 }
 

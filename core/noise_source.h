@@ -3,9 +3,10 @@
 // just before a sample is rounded to 32-bit float.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#include "double_pair.h"
+#include "exact_math.h"
 
 namespace korvane {
 
@@ -37,54 +38,63 @@ inline uint32_t stepNoise(NoiseState& s) {
 
 // One stereo frame: both generators step, and the right one steps once more
 // when the two lie less than 2^30 apart on the 32-bit circle.
+// The choice is made without a branch, as it goes either way in about half
+// of all frames: the two tests together are d + (2^30 - 1) < 2^31 - 1 for
+// d = noiseL - noiseR (mod 2^32), turned into an all-ones or all-zeros mask.
 inline void stepNoisePair(NoiseState& noiseL, NoiseState& noiseR) {
     stepNoise(noiseL);
     stepNoise(noiseR);
-    if (noiseL - noiseR < 0x40000000u || noiseR - noiseL < 0x40000000u) stepNoise(noiseR);
+    NoiseState again = noiseR;
+    stepNoise(again);
+    const uint32_t close = 0u - static_cast<uint32_t>(noiseL - noiseR + 0x3FFFFFFFu < 0x7FFFFFFFu);
+    noiseR = (again & close) | (noiseR & ~close);
 }
 
 // Inputs below 1.18e-23 in magnitude become s * 1.18e-17 (always positive);
 // everything else, NaN and infinities included, passes unchanged.
 inline double guardDenormal(double x, uint32_t s) {
-    return std::fabs(x) < 1.18e-23 ? static_cast<double>(s) * 1.18e-17 : x;
+    return replaceIfBelow(x, 1.18e-23, unsignedToDouble(s) * 1.18e-17);
 }
 
-// Base-2 exponent of a float in the frexp convention (f = m * 2^e with
-// 0.5 <= |m| < 1); 0 for zero, and 0 for infinities and NaN so that every
-// platform's C library gives the same answer.
-inline int floatExponent(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    const int biased = static_cast<int>((bits >> 23) & 0xFFu);
-    const uint32_t mantissa = bits & 0x7FFFFFu;
-    if (biased == 0xFF) return 0;
-    if (biased != 0) return biased - 126;
-    if (mantissa == 0) return 0;
-    int e = -125;  // subnormal: normalise the mantissa
-    for (uint32_t m = mantissa; (m & 0x800000u) == 0; m <<= 1) --e;
-    return e;
+// Both channels at once, with the two states already widened to double.
+inline DoublePair guardDenormal(DoublePair x, DoublePair states) {
+    return replaceIfBelow(x, 1.18e-23, states * 1.18e-17);
 }
 
 // The dither term's raw value before scaling: s - (2^31 - 1), exact in double.
-inline double ditherBase(uint32_t s) { return static_cast<double>(s) - 2147483647.0; }
+inline double ditherBase(uint32_t s) { return unsignedToDouble(s) - 2147483647.0; }
 
-// y plus the dither built from the advanced state s and the exponent of y
-// rounded to float; evaluated in double (stereo paths).
+// y plus the dither built from the advanced state s and the exponent e of y
+// rounded to float (frexp convention, 0 for zero): the term is
+// (s - (2^31 - 1)) * 3.553e-44 * 2^(e + 62), the power of two exact.
+// Evaluated in double (stereo paths).
 inline double addFloatDither(double y, uint32_t s) {
-    const int e = floatExponent(static_cast<float>(y));
-    const double t = std::ldexp(ditherBase(s) * 3.553e-44, e + 62);
+    const double t = (ditherBase(s) * 3.553e-44) * floatExponentScale(static_cast<float>(y), 62);
+    return y + t;
+}
+
+// Both channels at once, with the two advanced states widened to double.
+inline DoublePair addFloatDither(DoublePair y, DoublePair states) {
+    const DoublePair t = ((states - 2147483647.0) * 3.553e-44) * floatExponentScale(y, 62);
     return y + t;
 }
 
 // The widest floating type of the platform: 80-bit extended on x86.
 using ExtendedFloat = long double;
 
+// The extended-precision steps of the mono dither, from the difference
+// base = s - (2^31 - 1) and the power of two scale = 2^(e + 62) (both exact
+// in double, worked out by the caller, two frames at a time if it likes).
+inline double addExtendedDither(double y, double base, double scale) {
+    const ExtendedFloat t = (static_cast<ExtendedFloat>(base) * 3.553e-44L) * static_cast<ExtendedFloat>(scale);
+    return static_cast<double>(static_cast<ExtendedFloat>(y) + t);
+}
+
 // The mono form: the difference in double, the scaling and the sum in
 // extended precision, then rounded to double. The caller rounds to float.
+// On x86 this needs the x87 precision control at 64 bits (FloatingPointGuard).
 inline double addFloatDitherExtended(double y, uint32_t s) {
-    const int e = floatExponent(static_cast<float>(y));
-    const ExtendedFloat t = std::ldexp(static_cast<ExtendedFloat>(ditherBase(s)) * 3.553e-44L, e + 62);
-    return static_cast<double>(static_cast<ExtendedFloat>(y) + t);
+    return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), 62));
 }
 
 }  // namespace korvane

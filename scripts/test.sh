@@ -47,4 +47,10 @@ for p in "${presets[@]}"; do
   case $p in mingw*) start_wine ;; esac
   run_preset "$p"
 done
+# The benchmarks are only built here, never run (see bench/).
+if [ $# -eq 0 ]; then
+  echo "=== bench (build only) ==="
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench
+fi
 echo "all test builds passed: ${presets[*]}"

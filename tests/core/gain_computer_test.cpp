@@ -101,5 +101,27 @@ TEST(GainComputer, InfiniteInputIsHeldByTheCeiling) {
     }
 }
 
+TEST(GainComputer, CeilingStaysANumberOnlyForFiniteRootsAndSaneStates) {
+    const BlockCoefficients k = computeBlockCoefficients(44100.0, {0.3f, 0.382f, 0.618f, 1.0f});
+    const GainState fresh{};
+    EXPECT_TRUE(ceilingStaysANumber(fresh, k));
+    EXPECT_FALSE(ceilingStaysANumber(fresh, computeBlockCoefficients(44100.0, {NAN, 0.382f, 0.618f, 1.0f})));
+    for (double bad : {static_cast<double>(NAN), static_cast<double>(INFINITY), -1.0}) {
+        GainState g{};
+        g.envelope = bad;
+        EXPECT_FALSE(ceilingStaysANumber(g, k)) << bad;
+    }
+    GainState pastTheWindow{};
+    pastTheWindow.windowPos = 1.5;
+    EXPECT_FALSE(ceilingStaysANumber(pastTheWindow, k));
+    // Where it holds, the one-instruction envelope gives the general one's bits.
+    GainState a{0.1, 0.2, 0.05, 0.01, 0.4, 0.3, 0.8}, b = a;
+    for (double peak : {0.5, static_cast<double>(NAN), 0.0, 3.0, static_cast<double>(INFINITY)}) {
+        updateGain<true>(a, peak, k);
+        updateGain<false>(b, peak, k);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << peak;
+    }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -95,14 +95,14 @@ TEST(NoiseSource, DenormalGuardBoundary) {
     EXPECT_EQ(guardDenormal(0.0, 0xFFFFFFFFu), 4294967295.0 * 1.18e-17);
 }
 
-TEST(NoiseSource, FloatExponentMatchesFrexp) {
+TEST(NoiseSource, FloatExponentScaleMatchesFrexpAndLdexp) {
     for (float f : {1.0f, 0.75f, -3.5f, 1e-38f, 1e-45f, 3e-41f, FLT_MAX, -FLT_MIN, 0.0f, -0.0f, 123456.7f}) {
-        int expected = 0;
-        std::frexp(f, &expected);
-        EXPECT_EQ(floatExponent(f), expected) << f;
+        int e = 0;
+        std::frexp(f, &e);
+        for (int offset : {62, 0, -874, 895, -2}) EXPECT_EQ(floatExponentScale(f, offset), std::ldexp(1.0, e + offset)) << f;
     }
-    EXPECT_EQ(floatExponent(INFINITY), 0);
-    EXPECT_EQ(floatExponent(NAN), 0);
+    // Infinities and NaN get a finite scale, which keeps a dithered sum as it is.
+    for (float f : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(std::isfinite(floatExponentScale(f, 62))) << f;
 }
 
 TEST(NoiseSource, DitherNeverMovesAFloatValueAndMarksZero) {

@@ -1,0 +1,194 @@
+// The fast loops against the plain reference form, bit for bit, over random
+// blocks: random controls (out-of-range ones included), sample rates from 0
+// to 192000 Hz, block sizes, in place and not, and inputs salted with NaN,
+// infinities, zeros and values around the guard's limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "mono_processor.h"
+#include "processor_test_support.h"
+#include "reference_processors.h"
+#include "stereo_processor.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+
+class RandomBlocks {
+public:
+    explicit RandomBlocks(unsigned seed) : rng_(seed) {}
+
+    float control(bool finiteOnly) {
+        const int kind = pick(20);
+        if (kind == 0) return 0.0f;
+        if (kind == 1) return 1.0f;  // A = 1 bypasses
+        if (kind == 2) return 0.5f;
+        if (kind == 3) return std::uniform_real_distribution<float>(-3.0f, 4.0f)(rng_);
+        if (kind == 4) return 0.9999870657920837f;
+        if (!finiteOnly && kind == 5) return pick(2) ? NAN : (pick(2) ? INFINITY : -INFINITY);
+        return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+    }
+
+    ControlSet controls(bool finiteOnly) {
+        return {control(finiteOnly), control(finiteOnly), control(finiteOnly), control(finiteOnly)};
+    }
+
+    double sampleRate() {
+        const double common[] = {0.0, 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
+        if (pick(2)) return common[pick(7)];
+        // The host's rate is a float.
+        return static_cast<float>(std::uniform_real_distribution<double>(0.0, 192000.0)(rng_));
+    }
+
+    float sample() {
+        switch (pick(40)) {
+            case 0: return NAN;
+            case 1: return INFINITY;
+            case 2: return -INFINITY;
+            case 3: return 0.0f;
+            case 4: return -0.0f;
+            case 5: return 1e-40f;                   // float subnormal
+            case 6: return -1.17e-23f;               // guarded
+            case 7: return 1.1800001e-23f;           // just above the guard's limit
+            case 8: return std::ldexp(1.0f, -pick(140));  // many exponents
+            case 9: return 30.0f * (pick(2) ? 1 : -1);    // beyond the clamp
+            default: return std::uniform_real_distribution<float>(-1.2f, 1.2f)(rng_);
+        }
+    }
+
+    std::vector<float> samples(std::size_t n) {
+        std::vector<float> v(n);
+        for (float& x : v) x = sample();
+        return v;
+    }
+
+    std::mt19937& rng() { return rng_; }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    StereoState state() {
+        StereoState st{};
+        st.noiseL = std::uniform_int_distribution<uint32_t>(16386u, 0xFFFFFFFFu)(rng_);
+        st.noiseR = std::uniform_int_distribution<uint32_t>(16386u, 0xFFFFFFFFu)(rng_);
+        return st;
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+// Bit equality, except that any NaN agrees with any NaN: where both operands
+// of an operation are NaN (a NaN sample meeting a NaN coefficient from an
+// out-of-range control), x86 returns the first one's payload, and compilers
+// may swap the operands of + and *, so the payload is not pinned down.
+template <class Sample>
+bool agree(Sample fast, Sample plain) {
+    if (std::isnan(fast) && std::isnan(plain)) return true;
+    return bitsOf(fast) == bitsOf(plain);
+}
+
+bool agree(const GainState& a, const GainState& b) {
+    const double* x = &a.pointNew;
+    const double* y = &b.pointNew;
+    for (int i = 0; i < 7; ++i)
+        if (!agree(x[i], y[i])) return false;
+    return true;
+}
+
+void stereoRounds(bool finiteOnly, unsigned seed) {
+    RandomBlocks random(seed);
+    for (int round = 0; round < 300; ++round) {
+        StereoState fast = random.state();
+        StereoState plain = fast;
+        // Several calls on one state, each with its own controls and rate.
+        for (int call = 0; call < 4; ++call) {
+            const ControlSet c = random.controls(finiteOnly);
+            const double rate = random.sampleRate();
+            const int32_t frames = random.pick(6) == 0 ? random.pick(3) : random.pick(700);
+            const bool inPlace = random.pick(2);
+            const std::vector<float> l = random.samples(frames), r = random.samples(frames);
+            std::vector<float> fl = l, fr = r, pl(frames), pr(frames);
+            const float* pin[2] = {l.data(), r.data()};
+            float* pout[2] = {pl.data(), pr.data()};
+            reference::processStereoBlock(plain, rate, c, pin, pout, frames);
+            std::vector<float> sepL(frames), sepR(frames);
+            const float* fin[2] = {fl.data(), fr.data()};
+            float* fout[2] = {inPlace ? fl.data() : sepL.data(), inPlace ? fr.data() : sepR.data()};
+            processStereoBlock(fast, rate, c, fin, fout, frames);
+            const std::vector<float>& outL = inPlace ? fl : sepL;
+            const std::vector<float>& outR = inPlace ? fr : sepR;
+            for (int32_t i = 0; i < frames; ++i) {
+                ASSERT_TRUE(agree(outL[i], pl[i]))
+                    << "round " << round << " frame " << i << " in " << l[i] << " fast " << outL[i] << " plain " << pl[i];
+                ASSERT_TRUE(agree(outR[i], pr[i]))
+                    << "round " << round << " frame " << i << " in " << r[i] << " fast " << outR[i] << " plain " << pr[i];
+            }
+            ASSERT_TRUE(agree(fast.gain, plain.gain)) << round;
+            ASSERT_EQ(fast.noiseL, plain.noiseL);
+            ASSERT_EQ(fast.noiseR, plain.noiseR);
+
+            // The 64-bit path on the same inputs, from copies of the state.
+            StereoState fast64 = fast, plain64 = plain;
+            std::vector<double> dl = widened(l), dr = widened(r);
+            // Values no float has: double subnormals and huge doubles.
+            for (std::vector<double>* v : {&dl, &dr})
+                for (double& x : *v)
+                    if (random.pick(30) == 0) x = random.pick(2) ? 4e-320 * (random.pick(2) ? 1 : -1) : 1e300;
+            std::vector<double> fdl(frames), fdr(frames), pdl(frames), pdr(frames);
+            const double* din[2] = {dl.data(), dr.data()};
+            double* fdout[2] = {fdl.data(), fdr.data()};
+            double* pdout[2] = {pdl.data(), pdr.data()};
+            processStereoBlock(fast64, rate, c, din, fdout, frames);
+            reference::processStereoBlock(plain64, rate, c, din, pdout, frames);
+            for (int32_t i = 0; i < frames; ++i) {
+                ASSERT_TRUE(agree(fdl[i], pdl[i])) << "round " << round << " frame " << i;
+                ASSERT_TRUE(agree(fdr[i], pdr[i])) << "round " << round << " frame " << i;
+            }
+            ASSERT_TRUE(agree(fast64.gain, plain64.gain)) << round;
+        }
+    }
+}
+
+void monoRounds(bool finiteOnly, unsigned seed) {
+    RandomBlocks random(seed);
+    for (int round = 0; round < 300; ++round) {
+        StereoState seedState = random.state();
+        GainState fastGain{}, plainGain{};
+        NoiseState fastNoise = seedState.noiseL, plainNoise = seedState.noiseL;
+        for (int call = 0; call < 4; ++call) {
+            const ControlSet c = random.controls(finiteOnly);
+            // The kernel's rate is a double.
+            const double rate = random.pick(2) ? random.sampleRate()
+                                               : std::uniform_real_distribution<double>(0.0, 192000.0)(random.rng());
+            const uint32_t frames = random.pick(6) == 0 ? random.pick(3) : random.pick(700);
+            const uint32_t stride = 1 + random.pick(3);
+            const bool inPlace = random.pick(2);
+            const std::vector<float> in = random.samples(frames * stride);
+            std::vector<float> fast = in, plain = in;
+            std::vector<float> separate = in;
+            reference::processMonoBlock(plainGain, plainNoise, rate, c.A, c.B, c.C, c.D, in.data(), plain.data(),
+                                        frames, stride);
+            float* out = inPlace ? fast.data() : separate.data();
+            processMonoBlock(fastGain, fastNoise, rate, c.A, c.B, c.C, c.D, fast.data(), out, frames, stride);
+            const std::vector<float>& result = inPlace ? fast : separate;
+            for (std::size_t i = 0; i < in.size(); ++i)
+                ASSERT_TRUE(agree(result[i], plain[i])) << "round " << round << " sample " << i;
+            ASSERT_TRUE(agree(fastGain, plainGain)) << round;
+            ASSERT_EQ(fastNoise, plainNoise);
+        }
+    }
+}
+
+TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
+TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
+TEST(ProcessorDifferential, MonoMatchesThePlainFormBitForBit) { monoRounds(true, 3); }
+TEST(ProcessorDifferential, MonoWithNonFiniteControls) { monoRounds(false, 4); }
+
+}  // namespace
+}  // namespace korvane
