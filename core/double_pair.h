@@ -17,6 +17,7 @@ struct DoublePair {
 
     static DoublePair of(double left, double right) { return {_mm_set_pd(right, left)}; }
     static DoublePair both(double x) { return {_mm_set1_pd(x)}; }
+    static DoublePair load(const double* p) { return {_mm_loadu_pd(p)}; }
     // Two floats widened exactly.
     static DoublePair ofFloats(float left, float right) {
         return {_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)))};
@@ -36,6 +37,7 @@ struct DoublePair {
 
     double left() const { return _mm_cvtsd_f64(v); }
     double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+    void store(double* p) const { _mm_storeu_pd(p, v); }
 };
 
 inline DoublePair operator+(DoublePair a, DoublePair b) { return {_mm_add_pd(a.v, b.v)}; }
@@ -59,6 +61,8 @@ inline DoublePair fmaxC(DoublePair x, DoublePair y) {
 inline DoublePair clampC(DoublePair x, double lo, double hi) {
     return {maxLanes(minLanes(x.v, _mm_set1_pd(hi)), _mm_set1_pd(lo))};
 }
+// The lane-wise fminNotNaN (exact_math.h).
+inline DoublePair fminNotNaN(DoublePair x, double y) { return {minLanes(x.v, _mm_set1_pd(y))}; }
 
 // Lane-wise |x| < limit ? replacement : x; a NaN x is kept.
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
@@ -88,12 +92,17 @@ struct DoublePair {
 
     static DoublePair of(double left, double right) { return {left, right}; }
     static DoublePair both(double x) { return {x, x}; }
+    static DoublePair load(const double* p) { return {p[0], p[1]}; }
     static DoublePair ofFloats(float left, float right) { return {left, right}; }
     static DoublePair ofUnsigned(uint32_t left, uint32_t right) {
         return {unsignedToDouble(left), unsignedToDouble(right)};
     }
     double left() const { return l; }
     double right() const { return r; }
+    void store(double* p) const {
+        p[0] = l;
+        p[1] = r;
+    }
 };
 
 inline DoublePair operator+(DoublePair a, DoublePair b) { return {a.l + b.l, a.r + b.r}; }
@@ -106,6 +115,7 @@ inline DoublePair fmaxC(DoublePair x, DoublePair y) { return {fmaxC(x.l, y.l), f
 inline DoublePair clampC(DoublePair x, double lo, double hi) {
     return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)};
 }
+inline DoublePair fminNotNaN(DoublePair x, double y) { return {fminNotNaN(x.l, y), fminNotNaN(x.r, y)}; }
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
     return {std::fabs(x.l) < limit ? replacement.l : x.l, std::fabs(x.r) < limit ? replacement.r : x.r};
 }

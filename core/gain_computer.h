@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "block_coefficients.h"
 #include "double_pair.h"
@@ -51,36 +52,112 @@ inline bool ceilingStaysANumber(const GainState& g, const BlockCoefficients& k) 
            finiteAtLeastZero(g.gain) && g.windowPos >= 0.0 && g.windowPos <= 1.0;
 }
 
-// One frame of the gain computer. fminC/fmaxC, like fmin/fmax, return the
-// other operand for a NaN, which keeps NaN peaks out of the state. Returns
-// and stores the new gain. kCeilingIsANumber (see ceilingStaysANumber) lets
-// the envelope use the one-instruction forms, exact when the second operand
-// cannot be NaN.
+// The detector ceiling of a frame, from the previous frame's gain.
+// Gain is double, or DoublePair for two frames.
+template <class Gain>
+inline Gain ceilingFor(Gain previousGain, const BlockCoefficients& k) {
+    return (k.thresholdRoot * previousGain) * 0.6180339887498949;
+}
+
+// The gain at window position t, from the curve through the three points.
+// Position is double, or DoublePair for two frames of one window.
+template <class Position>
+inline Position gainAt(Position t, const GainState& g) {
+    const Position u = 1.0 - t;
+    // pointMid enters twice (on its own and in the middle term); the terms
+    // are added left to right.
+    const Position curve = (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t +
+                           (t * g.pointNew) * t;
+    return 1.0 - fminNotNaN(curve, 0.9999);
+}
+
+// The envelope and the window sum of one frame. fminC/fmaxC, like fmin/fmax,
+// return the other operand for a NaN, which keeps NaN peaks out of the
+// state. kCeilingIsANumber (see ceilingStaysANumber) lets the envelope use
+// the one-instruction forms, exact when the second operand cannot be NaN.
 template <bool kCeilingIsANumber = false>
-inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) {
-    const double ceiling = (k.thresholdRoot * g.gain) * 0.6180339887498949;
+inline void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
     if constexpr (kCeilingIsANumber) {
         g.envelope = fmaxNotNaN(g.envelope - k.releaseSpeed, fminNotNaN(peak, ceiling));
     } else {
         g.envelope = fmaxC(g.envelope - k.releaseSpeed, fminC(peak, ceiling));
     }
     g.windowSum = g.envelope * k.windowStep + g.windowSum;
+}
+
+// The window closes: the points move on and a new window starts at 0.
+inline void closeWindow(GainState& g) {
+    g.pointOld = g.pointMid;
+    g.pointMid = g.pointNew;
+    g.pointNew = g.windowSum;
+    g.windowPos = 0.0;
+    g.windowSum = 0.0;
+}
+
+// One frame of the gain computer. Returns and stores the new gain.
+template <bool kCeilingIsANumber = false>
+inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) {
+    followPeak<kCeilingIsANumber>(g, peak, ceilingFor(g.gain, k), k);
     g.windowPos = k.windowStep + g.windowPos;
-    if (g.windowPos > k.windowLimit) {
-        g.pointOld = g.pointMid;
-        g.pointMid = g.pointNew;
-        g.pointNew = g.windowSum;
-        g.windowPos = 0.0;
-        g.windowSum = 0.0;
-    }
-    const double t = g.windowPos;
-    const double u = 1.0 - t;
-    // pointMid enters twice (on its own and in the middle term); the terms
-    // are added left to right.
-    const double curve = (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t +
-                         (t * g.pointNew) * t;
-    g.gain = 1.0 - fminNotNaN(curve, 0.9999);
+    if (g.windowPos > k.windowLimit) closeWindow(g);
+    g.gain = gainAt(g.windowPos, g);
     return g.gain;
+}
+
+// Within a window the gains do not depend on the signal: a frame's gain
+// comes from its position and the three points, which change only on the
+// frame that closes the window. So the frame loops work out the gains of a
+// run of frames ahead, up to the next close, and leave only the envelope and
+// the window sum to the frame-by-frame part.
+//
+// The frames of such a run: up to maxFrames, ending early with the frame
+// that closes the window. windowPos advances by the running sum, as
+// updateGain does; each frame's position goes to t.
+struct WindowRun {
+    int32_t frames;
+    bool closes;  // the last frame closes the window
+};
+inline WindowRun advanceWindowPos(GainState& g, const BlockCoefficients& k, double* t, int32_t maxFrames) {
+    for (int32_t j = 0; j < maxFrames; ++j) {
+        g.windowPos = k.windowStep + g.windowPos;
+        t[j] = g.windowPos;
+        if (g.windowPos > k.windowLimit) return {j + 1, true};
+    }
+    return {maxFrames, false};
+}
+
+// gains[0] is the gain before the run; gains[j + 1] becomes the new gain of
+// frame j for every frame that does not close the window (a closing frame's
+// gain needs the window sum: see finishRun), two frames at a time. t and
+// gains have room for one more frame than the run, for the spare lane.
+inline void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
+    const int32_t open = run.closes ? run.frames - 1 : run.frames;
+    gains[0] = g.gain;
+    t[open] = t[open > 0 ? open - 1 : 0];  // spare lane of an odd count
+    for (int32_t j = 0; j < open; j += 2) gainAt(DoublePair::load(t + j), g).store(gains + j + 1);
+    if (run.closes) gains[run.frames] = gains[open];  // placeholder until finishRun
+}
+
+// Each frame's detector ceiling and, in wet mode, its input scale gain /
+// threshold (the quotient scaleInput forms first), from the previous gains
+// gains[j], two frames at a time. The arrays have room for a spare lane.
+inline void scalesAhead(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
+                        double* quotients) {
+    for (int32_t j = 0; j < frames; j += 2) {
+        const DoublePair previous = DoublePair::load(gains + j);
+        ceilingFor(previous, k).store(ceilings + j);
+        if (k.wetMode) (previous / k.threshold).store(quotients + j);
+    }
+}
+
+// After the run's envelope steps: the close, if any, and the gain of the
+// last frame is stored as the state's gain.
+inline void finishRun(GainState& g, WindowRun run, double* gains) {
+    if (run.closes) {
+        closeWindow(g);
+        gains[run.frames] = gainAt(g.windowPos, g);
+    }
+    g.gain = gains[run.frames];
 }
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "stereo_processor.h"
 
+#include <utility>
+
 #include "block_coefficients.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
@@ -26,24 +28,30 @@ void storeFrame(DoublePair out, DoublePair, double* outL, double* outR, int32_t 
     outR[i] = out.right();
 }
 
-// A frame is done in two parts. The first is the serial part, which each
-// frame needs the previous frame's result for: guard, scaling, the shared
-// gain computer and the generators. The second shapes, dithers and stores;
-// no other frame waits for it, but its chain of dependent operations is long.
-// Done one after the other, the second part of one frame would hold up the
-// first part of the next. So the loop is pipelined by a chunk of frames: each
-// step finishes a frame of the previous chunk and begins one of the current
-// chunk, two independent strands the processor overlaps. Every input is read
-// (begun) before the output of its frame is written (finished), so in-place
-// processing works.
+// Frames are worked in runs of up to kChunkFrames that stop at a window
+// close (see WindowRun). A run begins with its gains and what follows from
+// them (ceilings, wet-mode scales), two frames at a time. Then each frame is
+// done in two parts. The first is the serial part, which each frame needs
+// the previous frame's result for: guard, scaling, envelope and generators.
+// The second shapes, dithers and stores; no other frame waits for it, but
+// its chain of dependent operations is long. Done one after the other, the
+// second part of one frame would hold up the first part of the next. So the
+// loop is pipelined by run: each step finishes a frame of the previous run
+// and begins one of the current run, two independent strands the processor
+// overlaps. Every input is read (begun) before the output of its frame is
+// written (finished), so in-place processing works.
 constexpr int32_t kChunkFrames = 64;
 
-// What the first part of a frame hands to the second.
-struct BegunFrame {
-    DoublePair dry;
-    DoublePair scaled;
-    DoublePair states;  // after this frame's advance, for the dither
-    double gain;
+// A run of frames between its first and its second part.
+struct BegunRun {
+    int32_t start;
+    WindowRun window;
+    // gains[j + 1] is the new gain of frame j; one slot more than a chunk
+    // for the spare lane of an odd count.
+    double gains[kChunkFrames + 2];
+    DoublePair dry[kChunkFrames];
+    DoublePair scaled[kChunkFrames];
+    DoublePair advanced[kChunkFrames];  // generator states after each frame, for the dither
 };
 
 // Mode and bypass are fixed for the whole call, and so is whether a ceiling
@@ -54,46 +62,63 @@ void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs
                int32_t sampleFrames) {
     k.wetMode = kWetMode;
     k.bypassed = kBypassed;
-    const Sample* inL = inputs[0];
-    const Sample* inR = inputs[1];
-    Sample* outL = outputs[0];
-    Sample* outR = outputs[1];
     // The state lives in locals for the loop; the output buffers cannot alias it.
     GainState g = st.gain;
     NoiseState noiseL = st.noiseL;
     NoiseState noiseR = st.noiseR;
     DoublePair states = DoublePair::ofUnsigned(noiseL, noiseR);
-    BegunFrame chunk[kChunkFrames];
+    double t[kChunkFrames + 1], ceilings[kChunkFrames + 1], quotients[kChunkFrames + 1];
+    BegunRun runs[2];
 
-    const auto begin = [&](BegunFrame& b, int32_t i) {
-        b.dry = guardDenormal(loadFrame(inL, inR, i), states);
+    // Plans the run that starts at frame start (none past the end).
+    const auto plan = [&](BegunRun& r, int32_t start) {
+        const int32_t left = sampleFrames - start;
+        r.start = start;
+        r.window = {left < kChunkFrames ? left : kChunkFrames, false};
+        if (!k.bypassed && r.window.frames > 0) {
+            r.window = advanceWindowPos(g, k, t, r.window.frames);
+            gainsAhead(g, r.window, t, r.gains);
+            scalesAhead(r.gains, r.window.frames, k, ceilings, quotients);
+        }
+    };
+    const auto begin = [&](BegunRun& r, int32_t j) {
+        r.dry[j] = guardDenormal(loadFrame(inputs[0] + r.start, inputs[1] + r.start, j), states);
         if (!k.bypassed) {
-            b.scaled = scaleInput(b.dry, k, g.gain);
-            const DoublePair magnitudes = abs(b.scaled);
-            b.gain = updateGain<kCeilingIsANumber>(g, fmaxC(magnitudes.left(), magnitudes.right()), k);
+            // scaleInput, with the wet-mode quotient worked out ahead.
+            r.scaled[j] = k.wetMode ? r.dry[j] * quotients[j] : r.dry[j] / k.threshold;
+            const DoublePair magnitudes = abs(r.scaled[j]);
+            followPeak<kCeilingIsANumber>(g, fmaxC(magnitudes.left(), magnitudes.right()), ceilings[j], k);
         }
         stepNoisePair(noiseL, noiseR);
         states = DoublePair::ofUnsigned(noiseL, noiseR);
-        b.states = states;
+        r.advanced[j] = states;
     };
-    const auto finish = [&](const BegunFrame& b, int32_t i) {
-        const DoublePair out = k.bypassed ? b.dry : shapeSample(b.scaled, b.dry, b.gain, k);
-        storeFrame(out, b.states, outL, outR, i);
+    const auto endBegun = [&](BegunRun& r) {
+        if (!k.bypassed && r.window.frames > 0) finishRun(g, r.window, r.gains);
+    };
+    const auto finish = [&](const BegunRun& r, int32_t j) {
+        const DoublePair out = k.bypassed ? r.dry[j] : shapeSample(r.scaled[j], r.dry[j], r.gains[j + 1], k);
+        storeFrame(out, r.advanced[j], outputs[0] + r.start, outputs[1] + r.start, j);
     };
 
-    int32_t begun = sampleFrames < kChunkFrames ? sampleFrames : kChunkFrames;
-    for (int32_t j = 0; j < begun; ++j) begin(chunk[j], j);
-    for (int32_t finished = 0; finished < sampleFrames;) {
-        const int32_t pending = begun - finished;  // frames in the chunk buffer
-        const int32_t next = sampleFrames - begun < kChunkFrames ? sampleFrames - begun : kChunkFrames;
+    BegunRun* previous = &runs[0];
+    BegunRun* current = &runs[1];
+    plan(*previous, 0);
+    for (int32_t j = 0; j < previous->window.frames; ++j) begin(*previous, j);
+    endBegun(*previous);
+    while (previous->window.frames > 0) {
+        plan(*current, previous->start + previous->window.frames);
+        const int32_t finishing = previous->window.frames;
+        const int32_t beginning = current->window.frames;
         int32_t j = 0;
-        for (; j < next; ++j) {
-            finish(chunk[j], finished + j);  // reads the slot before it is reused
-            begin(chunk[j], begun + j);
+        for (; j < finishing && j < beginning; ++j) {
+            finish(*previous, j);
+            begin(*current, j);
         }
-        for (; j < pending; ++j) finish(chunk[j], finished + j);
-        finished += pending;
-        begun += next;
+        for (; j < finishing; ++j) finish(*previous, j);
+        for (; j < beginning; ++j) begin(*current, j);
+        endBegun(*current);
+        std::swap(previous, current);
     }
     st.gain = g;
     st.noiseL = noiseL;
