@@ -1,5 +1,6 @@
 #include "stereo_processor.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "block_coefficients.h"
@@ -96,9 +97,21 @@ void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs
     const auto endBegun = [&](BegunRun& r) {
         if (!k.bypassed && r.window.frames > 0) finishRun(g, r.window, r.gains);
     };
-    const auto finish = [&](const BegunRun& r, int32_t j) {
-        const DoublePair out = k.bypassed ? r.dry[j] : shapeSample(r.scaled[j], r.dry[j], r.gains[j + 1], k);
+    // With shaping, the 32-bit path's dither makes the chain of a finished
+    // frame so long that too few frames fit in the processor's window to
+    // overlap; there the shaped frames are kept (in place of the scaled
+    // ones) and dithered and stored in a pass of their own.
+    constexpr bool kStoreApart = !kBypassed && std::is_same<Sample, float>::value;
+    const auto store = [&](const DoublePair& out, const BegunRun& r, int32_t j) {
         storeFrame(out, r.advanced[j], outputs[0] + r.start, outputs[1] + r.start, j);
+    };
+    const auto finish = [&](BegunRun& r, int32_t j) {
+        const DoublePair out = k.bypassed ? r.dry[j] : shapeSample(r.scaled[j], r.dry[j], r.gains[j + 1], k);
+        if constexpr (kStoreApart) {
+            r.scaled[j] = out;
+        } else {
+            store(out, r, j);
+        }
     };
 
     BegunRun* previous = &runs[0];
@@ -118,6 +131,9 @@ void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs
         for (; j < finishing; ++j) finish(*previous, j);
         for (; j < beginning; ++j) begin(*current, j);
         endBegun(*current);
+        if constexpr (kStoreApart) {
+            for (j = 0; j < finishing; ++j) store(previous->scaled[j], *previous, j);
+        }
         std::swap(previous, current);
     }
     st.gain = g;
