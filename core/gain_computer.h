@@ -151,13 +151,14 @@ inline void scalesAhead(const double* gains, int32_t frames, const BlockCoeffici
 }
 
 // After the run's envelope steps: the close, if any, and the gain of the
-// last frame is stored as the state's gain.
+// last frame is stored as the state's gain (and in the spare slot).
 inline void finishRun(GainState& g, WindowRun run, double* gains) {
     if (run.closes) {
         closeWindow(g);
         gains[run.frames] = gainAt(g.windowPos, g);
     }
     g.gain = gains[run.frames];
+    gains[run.frames + 1] = g.gain;
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "block_coefficients.h"
 #include "floating_point_guard.h"
@@ -11,13 +12,33 @@ namespace korvane {
 
 namespace {
 
-// Frames are worked in chunks, each in two passes. The first runs the
-// serial part frame after frame: guard, scaling, the gain computer and the
-// generator. The second shapes, dithers and stores the chunk's frames, which
-// no longer depend on each other: two frames at a time, side by side in one
-// register. Every input of the chunk is read in the first pass, before any
-// output of it is written, so in-place processing works.
+// Frames are worked in runs of up to kChunkFrames that stop at a window
+// close (see WindowRun). A run begins with its gains and what follows from
+// them (ceilings, wet-mode scales), two frames at a time. Then each frame is
+// done in two parts. The first is the serial part, which each frame needs
+// the previous frame's result for: guard, scaling, envelope and generator.
+// The second shapes, two frames at a time side by side in one register; no
+// other frame waits for it, but its chain of dependent operations is long.
+// So the loop is pipelined by run: each step shapes two frames of the
+// previous run and begins two of the current run, independent strands the
+// processor overlaps. The dither, whose extended-precision steps lengthen
+// the chain further, and the stores follow in a pass of their own. Every
+// input is read (begun) before the output of its frame is written, so
+// in-place processing works.
 constexpr uint32_t kChunkFrames = 64;
+
+// A run of frames between its first part and its output.
+struct BegunRun {
+    uint32_t start;
+    uint32_t frames;
+    WindowRun window;
+    // One slot more than a chunk in the arrays worked two frames at a time,
+    // for the spare lane of an odd count; its results are never used.
+    double gains[kChunkFrames + 2];  // gains[j + 1] is the new gain of frame j
+    double dry[kChunkFrames + 1];
+    double scaled[kChunkFrames + 1];  // replaced by the shaped output
+    NoiseState advanced[kChunkFrames + 1];  // generator state after each frame, for the dither
+};
 
 // Mode and bypass are fixed for the whole call, and so is whether a ceiling
 // can be NaN, so each combination gets its own copy of the loop, in which the
@@ -30,39 +51,78 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
     // The state lives in locals for the loop; the float buffers cannot alias it.
     GainState g = gainState;
     NoiseState noise = noiseState;
-    double dry[kChunkFrames], scaled[kChunkFrames], gain[kChunkFrames];
-    NoiseState advanced[kChunkFrames];
-    for (uint32_t start = 0; start < frameCount; start += kChunkFrames) {
-        const uint32_t n = frameCount - start < kChunkFrames ? frameCount - start : kChunkFrames;
-        const float* in = input + static_cast<std::size_t>(start) * stride;
-        float* out = output + static_cast<std::size_t>(start) * stride;
-        for (uint32_t j = 0; j < n; ++j) {
-            dry[j] = guardDenormal(static_cast<double>(in[static_cast<std::size_t>(j) * stride]), noise);
-            if (!k.bypassed) {
-                scaled[j] = scaleInput(dry[j], k, g.gain);
-                gain[j] = updateGain<kCeilingIsANumber>(g, std::fabs(scaled[j]), k);
-            }
-            advanced[j] = stepNoise(noise);
+    double t[kChunkFrames + 1], ceilings[kChunkFrames + 1], quotients[kChunkFrames + 1];
+    BegunRun runs[2];
+
+    // Plans the run that starts at frame start (none past the end).
+    const auto plan = [&](BegunRun& r, uint32_t start) {
+        const uint32_t left = frameCount - start;
+        r.start = start;
+        r.window = {static_cast<int32_t>(left < kChunkFrames ? left : kChunkFrames), false};
+        if (!k.bypassed && r.window.frames > 0) {
+            r.window = advanceWindowPos(g, k, t, r.window.frames);
+            gainsAhead(g, r.window, t, r.gains);
+            scalesAhead(r.gains, r.window.frames, k, ceilings, quotients);
         }
-        uint32_t j = 0;
+        r.frames = static_cast<uint32_t>(r.window.frames);
+    };
+    const auto begin = [&](BegunRun& r, uint32_t j) {
+        const float x = input[(static_cast<std::size_t>(r.start) + j) * stride];
+        r.dry[j] = guardDenormal(static_cast<double>(x), noise);
         if (!k.bypassed) {
-            for (; j + 1 < n; j += 2) {
-                const DoublePair shaped =
-                    shapeSample(DoublePair::of(scaled[j], scaled[j + 1]), DoublePair::of(dry[j], dry[j + 1]),
-                                DoublePair::of(gain[j], gain[j + 1]), k);
-                // The dither's exact double parts for both frames at once.
-                const DoublePair scale = floatExponentScale(shaped, 62);
-                const DoublePair base = DoublePair::ofUnsigned(advanced[j], advanced[j + 1]) - 2147483647.0;
-                out[static_cast<std::size_t>(j) * stride] =
-                    static_cast<float>(addExtendedDither(shaped.left(), base.left(), scale.left()));
+            // scaleInput, with the wet-mode quotient worked out ahead.
+            r.scaled[j] = k.wetMode ? r.dry[j] * quotients[j] : r.dry[j] / k.threshold;
+            followPeak<kCeilingIsANumber>(g, std::fabs(r.scaled[j]), ceilings[j], k);
+        }
+        r.advanced[j] = stepNoise(noise);
+    };
+    const auto endBegun = [&](BegunRun& r) {
+        if (r.frames == 0) return;
+        // The spare lane of an odd count repeats the last frame.
+        r.dry[r.frames] = r.dry[r.frames - 1];
+        r.advanced[r.frames] = r.advanced[r.frames - 1];
+        if (!k.bypassed) {
+            r.scaled[r.frames] = r.scaled[r.frames - 1];
+            finishRun(g, r.window, r.gains);
+        }
+    };
+    const auto shapePair = [&](BegunRun& r, uint32_t j) {
+        shapeSample(DoublePair::load(r.scaled + j), DoublePair::load(r.dry + j), DoublePair::load(r.gains + j + 1), k)
+            .store(r.scaled + j);
+    };
+    const auto store = [&](const BegunRun& r) {
+        const double* shaped = k.bypassed ? r.dry : r.scaled;
+        float* out = output + static_cast<std::size_t>(r.start) * stride;
+        for (uint32_t j = 0; j < r.frames; j += 2) {
+            // The dither's exact double parts for both frames at once.
+            const DoublePair y = DoublePair::load(shaped + j);
+            const DoublePair scale = floatExponentScale(y, 62);
+            const DoublePair base = DoublePair::ofUnsigned(r.advanced[j], r.advanced[j + 1]) - 2147483647.0;
+            out[static_cast<std::size_t>(j) * stride] =
+                static_cast<float>(addExtendedDither(y.left(), base.left(), scale.left()));
+            if (j + 1 < r.frames) {
                 out[static_cast<std::size_t>(j + 1) * stride] =
-                    static_cast<float>(addExtendedDither(shaped.right(), base.right(), scale.right()));
+                    static_cast<float>(addExtendedDither(y.right(), base.right(), scale.right()));
             }
         }
-        for (; j < n; ++j) {
-            const double shaped = k.bypassed ? dry[j] : shapeSample(scaled[j], dry[j], gain[j], k);
-            out[static_cast<std::size_t>(j) * stride] = static_cast<float>(addFloatDitherExtended(shaped, advanced[j]));
+    };
+
+    BegunRun* previous = &runs[0];
+    BegunRun* current = &runs[1];
+    plan(*previous, 0);
+    for (uint32_t j = 0; j < previous->frames; ++j) begin(*previous, j);
+    endBegun(*previous);
+    while (previous->frames > 0) {
+        plan(*current, previous->start + previous->frames);
+        const uint32_t steps = previous->frames > current->frames ? previous->frames : current->frames;
+        for (uint32_t j = 0; j < steps; j += 2) {
+            if (!k.bypassed && j < previous->frames) shapePair(*previous, j);
+            if (j < current->frames) begin(*current, j);
+            if (j + 1 < current->frames) begin(*current, j + 1);
         }
+        endBegun(*current);
+        store(*previous);
+        std::swap(previous, current);
     }
     gainState = g;
     noiseState = noise;
