@@ -87,23 +87,22 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
         }
     };
     const auto shapePair = [&](BegunRun& r, uint32_t j) {
-        shapeSample(DoublePair::load(r.scaled + j), DoublePair::load(r.dry + j), DoublePair::load(r.gains + j + 1), k)
-            .store(r.scaled + j);
+        const DoublePair gains = DoublePair::load(r.gains + j + 1);
+        shapeSample(DoublePair::load(r.scaled + j), DoublePair::load(r.dry + j), gains, k).store(r.scaled + j);
     };
     const auto store = [&](const BegunRun& r) {
         const double* shaped = k.bypassed ? r.dry : r.scaled;
         float* out = output + static_cast<std::size_t>(r.start) * stride;
+        // The dither's exact double parts first, two frames at a time, so that
+        // the extended-precision steps that follow are short chains.
+        double scales[kChunkFrames + 1], bases[kChunkFrames + 1];
         for (uint32_t j = 0; j < r.frames; j += 2) {
-            // The dither's exact double parts for both frames at once.
-            const DoublePair y = DoublePair::load(shaped + j);
-            const DoublePair scale = floatExponentScale(y, 62);
-            const DoublePair base = DoublePair::ofUnsigned(r.advanced[j], r.advanced[j + 1]) - 2147483647.0;
+            floatExponentScale(DoublePair::load(shaped + j), 62).store(scales + j);
+            (DoublePair::ofUnsigned(r.advanced[j], r.advanced[j + 1]) - 2147483647.0).store(bases + j);
+        }
+        for (uint32_t j = 0; j < r.frames; ++j) {
             out[static_cast<std::size_t>(j) * stride] =
-                static_cast<float>(addExtendedDither(y.left(), base.left(), scale.left()));
-            if (j + 1 < r.frames) {
-                out[static_cast<std::size_t>(j + 1) * stride] =
-                    static_cast<float>(addExtendedDither(y.right(), base.right(), scale.right()));
-            }
+                static_cast<float>(addExtendedDither(shaped[j], bases[j], scales[j]));
         }
     };
 
