@@ -20,8 +20,9 @@ namespace {
 // The second shapes, two frames at a time side by side in one register; no
 // other frame waits for it, but its chain of dependent operations is long.
 // So the loop is pipelined by run: each step shapes two frames of the
-// previous run and begins two of the current run, independent strands the
-// processor overlaps. The dither, whose extended-precision steps lengthen
+// previous run and begins two of the current run (guard and scaling side by
+// side, then the two envelope steps), independent strands the processor
+// overlaps. The dither, whose extended-precision steps lengthen
 // the chain further, and the stores follow in a pass of their own. Every
 // input is read (begun) before the output of its frame is written, so
 // in-place processing works.
@@ -66,25 +67,28 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
         }
         r.frames = static_cast<uint32_t>(r.window.frames);
     };
-    const auto begin = [&](BegunRun& r, uint32_t j) {
-        const float x = input[(static_cast<std::size_t>(r.start) + j) * stride];
-        r.dry[j] = guardDenormal(static_cast<double>(x), noise);
+    // Begins frames j and j + 1 side by side, or only j when it is the run's
+    // last: then the spare lane repeats frame j and the generator steps once.
+    const auto beginPair = [&](BegunRun& r, uint32_t j) {
+        const bool both = j + 1 < r.frames;
+        const std::size_t first = static_cast<std::size_t>(r.start) + j;
+        const std::size_t second = both ? first + 1 : first;
+        const NoiseState before = noise;
+        r.advanced[j] = stepNoise(noise);
+        r.advanced[j + 1] = both ? stepNoise(noise) : r.advanced[j];
+        const DoublePair x = DoublePair::ofFloats(input[first * stride], input[second * stride]);
+        const DoublePair dry = guardDenormal(x, DoublePair::ofUnsigned(before, r.advanced[j]));
+        dry.store(r.dry + j);
         if (!k.bypassed) {
             // scaleInput, with the wet-mode quotient worked out ahead.
-            r.scaled[j] = k.wetMode ? r.dry[j] * quotients[j] : r.dry[j] / k.threshold;
-            followPeak<kCeilingIsANumber>(g, std::fabs(r.scaled[j]), ceilings[j], k);
+            const DoublePair scaled = k.wetMode ? dry * DoublePair::load(quotients + j) : dry / k.threshold;
+            scaled.store(r.scaled + j);
+            followPeak<kCeilingIsANumber>(g, std::fabs(scaled.left()), ceilings[j], k);
+            if (both) followPeak<kCeilingIsANumber>(g, std::fabs(scaled.right()), ceilings[j + 1], k);
         }
-        r.advanced[j] = stepNoise(noise);
     };
     const auto endBegun = [&](BegunRun& r) {
-        if (r.frames == 0) return;
-        // The spare lane of an odd count repeats the last frame.
-        r.dry[r.frames] = r.dry[r.frames - 1];
-        r.advanced[r.frames] = r.advanced[r.frames - 1];
-        if (!k.bypassed) {
-            r.scaled[r.frames] = r.scaled[r.frames - 1];
-            finishRun(g, r.window, r.gains);
-        }
+        if (!k.bypassed && r.frames > 0) finishRun(g, r.window, r.gains);
     };
     const auto shapePair = [&](BegunRun& r, uint32_t j) {
         const DoublePair gains = DoublePair::load(r.gains + j + 1);
@@ -109,15 +113,14 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
     BegunRun* previous = &runs[0];
     BegunRun* current = &runs[1];
     plan(*previous, 0);
-    for (uint32_t j = 0; j < previous->frames; ++j) begin(*previous, j);
+    for (uint32_t j = 0; j < previous->frames; j += 2) beginPair(*previous, j);
     endBegun(*previous);
     while (previous->frames > 0) {
         plan(*current, previous->start + previous->frames);
         const uint32_t steps = previous->frames > current->frames ? previous->frames : current->frames;
         for (uint32_t j = 0; j < steps; j += 2) {
             if (!k.bypassed && j < previous->frames) shapePair(*previous, j);
-            if (j < current->frames) begin(*current, j);
-            if (j + 1 < current->frames) begin(*current, j + 1);
+            if (j < current->frames) beginPair(*current, j);
         }
         endBegun(*current);
         store(*previous);
