@@ -84,7 +84,8 @@ KORVANE_MONO_TARGET inline void shapeFrames(double* scaled, const double* dry, c
     _mm256_storeu_pd(scaled, _mm256_add_pd(y, dryTerm));
     // The shared helpers' min/max instructions are written out in SSE
     // encoding; with the upper halves of the registers in use, each would
-    // cost a state change of the processor.
+    // cost a state change of the processor (the benchmark shows it as a
+    // many-fold slowdown). So no 256-bit value may outlive these helpers.
     _mm256_zeroupper();
 }
 
