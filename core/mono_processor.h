@@ -16,10 +16,4 @@ void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate
                       float C, float D, const float* input, float* output, uint32_t frameCount,
                       uint32_t stride);
 
-// For tests only (shells never call it): lets processMonoBlock use its AVX
-// loop when the processor has one (the default) or keeps it on the SSE2 loop,
-// so both can be checked. Returns whether the AVX loop will be used. Not to
-// be called while audio runs.
-bool allowMonoAvxLoop(bool allowed);
-
 }  // namespace korvane

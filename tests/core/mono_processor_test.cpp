@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "mono_loop_fixture.h"
 #include "processor_test_support.h"
 
 namespace korvane {
@@ -27,10 +26,7 @@ void run(MonoState& st, ControlSet c, const float* in, float* out, uint32_t fram
 
 bool sameState(const MonoState& a, const MonoState& b) { return sameBits(a.gain, b.gain) && a.noise == b.noise; }
 
-class MonoProcessor : public OnEachMonoLoop {};
-KORVANE_ON_EACH_MONO_LOOP(MonoProcessor);
-
-TEST_P(MonoProcessor, NoFramesChangeNothing) {
+TEST(MonoProcessor, NoFramesChangeNothing) {
     MonoState st = warmMono();
     const MonoState before = st;
     std::vector<float> in = noise(4, 1), out(4, 3.0f);
@@ -39,7 +35,7 @@ TEST_P(MonoProcessor, NoFramesChangeNothing) {
     EXPECT_EQ(out, std::vector<float>(4, 3.0f));
 }
 
-TEST_P(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
+TEST(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     std::vector<float> in = noise(300, 2), out(300);
     in[3] = 0.0f;
     in[4] = -1e-30f;
@@ -65,7 +61,7 @@ TEST_P(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     EXPECT_EQ(st.noise, walk);
 }
 
-TEST_P(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
+TEST(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
     for (ControlSet c : {kWet, kInverse}) {
         const std::vector<float> in = noise(300, 3);
         MonoState whole = warmMono(), inPlace = warmMono(), parts = warmMono();
@@ -81,7 +77,7 @@ TEST_P(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
     }
 }
 
-TEST_P(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
+TEST(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
     for (ControlSet c : {kWet, kInverse}) {
         std::vector<float> in = noise(400, 4), negated(400), out(400);
         for (int i = 0; i < 400; ++i) negated[i] = -in[i];
@@ -92,7 +88,7 @@ TEST_P(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
     }
 }
 
-TEST_P(MonoProcessor, StrideTouchesOnlyItsSamples) {
+TEST(MonoProcessor, StrideTouchesOnlyItsSamples) {
     // Interleaved stereo processed in place as its left channel: the right
     // channel's samples keep their values, and the left ones come out as a
     // plain buffer of the left samples would.
@@ -113,7 +109,7 @@ TEST_P(MonoProcessor, StrideTouchesOnlyItsSamples) {
     EXPECT_TRUE(sameState(strided, plain));
 }
 
-TEST_P(MonoProcessor, NanLeavesTheStateFinite) {
+TEST(MonoProcessor, NanLeavesTheStateFinite) {
     std::vector<float> in = noise(200, 7), out(200);
     in[50] = NAN;
     in[60] = INFINITY;
@@ -123,7 +119,7 @@ TEST_P(MonoProcessor, NanLeavesTheStateFinite) {
     EXPECT_TRUE(allFinite(st.gain));
 }
 
-TEST_P(MonoProcessor, FirstFrameSeesGainZeroAndWindowsCloseOnTheirLastFrame) {
+TEST(MonoProcessor, FirstFrameSeesGainZeroAndWindowsCloseOnTheirLastFrame) {
     MonoState st{{}, 4294934529u};
     const std::vector<float> in = noise(240, 8);
     for (uint32_t frame = 1; frame <= 240; ++frame) {

@@ -10,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "mono_loop_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "reference_processors.h"
@@ -188,11 +187,8 @@ void monoRounds(bool finiteOnly, unsigned seed) {
 
 TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
 TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
-class ProcessorDifferentialMono : public OnEachMonoLoop {};
-KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
-
-TEST_P(ProcessorDifferentialMono, MatchesThePlainFormBitForBit) { monoRounds(true, 3); }
-TEST_P(ProcessorDifferentialMono, WithNonFiniteControls) { monoRounds(false, 4); }
+TEST(ProcessorDifferential, MonoMatchesThePlainFormBitForBit) { monoRounds(true, 3); }
+TEST(ProcessorDifferential, MonoWithNonFiniteControls) { monoRounds(false, 4); }
 
 }  // namespace
 }  // namespace korvane

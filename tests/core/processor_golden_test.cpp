@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mono_loop_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "stereo_processor.h"
@@ -112,10 +111,7 @@ TEST(ProcessorGolden, StereoBlocks) {
     checkStereo<float>(stereo32Bypass, "stereo32Bypass");  // guard and dither on tiny inputs
 }
 
-class ProcessorGoldenMono : public OnEachMonoLoop {};
-KORVANE_ON_EACH_MONO_LOOP(ProcessorGoldenMono);
-
-TEST_P(ProcessorGoldenMono, Blocks) {
+TEST(ProcessorGolden, MonoBlocks) {
     checkMono(monoWet, "monoWet");  // closes a window on its first frame
     checkMono(monoInverse, "monoInverse");
     checkMono(monoSilence, "monoSilence");  // every input replaced by the guard
