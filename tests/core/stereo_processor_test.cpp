@@ -190,5 +190,19 @@ TEST(StereoProcessor, WindowsCloseOnTheirLastFrame) {
     }
 }
 
+TEST(StereoProcessor, SampleRatesBelowAFewHertzKeepTheStateFinite) {
+    // There a window would come out 0 frames long; one frame is the floor.
+    for (double rate : {0.5, 1.0, 3.0}) {
+        StereoState st = warmState();
+        const std::vector<float> l = noise(300, 17), r = noise(300, 18);
+        std::vector<float> outL(300), outR(300);
+        const float* in[2] = {l.data(), r.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        processStereoBlock(st, rate, ControlSet{0.3f, 0.0f, 0.5f, 1.0f}, in, out, 300);
+        EXPECT_TRUE(allFinite(st.gain)) << rate;
+        for (int i = 0; i < 300; ++i) ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << rate;
+    }
+}
+
 }  // namespace
 }  // namespace korvane
