@@ -29,16 +29,10 @@ struct GainState {
 
 // Scales a guarded dry sample by the mode: in wet mode by the previous gain
 // over the threshold (quotient first), otherwise divided by the threshold.
-// Sample is double (one channel) or DoublePair (both channels of a frame).
-template <class Sample>
-inline Sample scaleInputOf(Sample x, const BlockCoefficients& k, double gain) {
-    return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;
-}
+// The frame loops form the same product with the wet-mode quotients of a
+// whole run worked out ahead (scalesAhead).
 inline double scaleInput(double x, const BlockCoefficients& k, double gain) {
-    return scaleInputOf(x, k, gain);
-}
-inline DoublePair scaleInput(DoublePair x, const BlockCoefficients& k, double gain) {
-    return scaleInputOf(x, k, gain);
+    return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;
 }
 
 // True when no ceiling in a call with these coefficients can be NaN: the
