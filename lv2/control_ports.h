@@ -1,0 +1,38 @@
+// The four control ports of an instance: where the host keeps each value,
+// and the one read per run() that turns them into a ControlSet.
+#pragma once
+
+#include <cstdint>
+
+#include "controls.h"
+
+namespace korvane::lv2 {
+
+class ControlPorts {
+public:
+    // Until the host connects a port, it reads as the table's default.
+    ControlPorts() {
+        for (int i = 0; i < kNumControls; ++i) ports_[i] = &kDefaults[i];
+    }
+
+    // A null location (a host disconnecting) falls back to the default.
+    void connect(uint32_t index, const void* data) {
+        if (index >= static_cast<uint32_t>(kNumControls)) return;
+        ports_[index] = data ? static_cast<const float*>(data) : &kDefaults[index];
+    }
+
+    // Each port read once; values outside 0..1 are used as they stand.
+    ControlSet read() const {
+        ControlSet set{};
+        for (int i = 0; i < kNumControls; ++i) setControlValue(set, i, *ports_[i]);
+        return set;
+    }
+
+private:
+    static constexpr float kDefaults[kNumControls] = {
+        kControls[0].defaultValue, kControls[1].defaultValue, kControls[2].defaultValue,
+        kControls[3].defaultValue};
+    const float* ports_[kNumControls];
+};
+
+}  // namespace korvane::lv2

@@ -1,0 +1,64 @@
+// The two LV2 plug-ins as hosts see them: URIs, names and the port layout.
+// The library and the generator of the description files both read this,
+// with the controls taken from the shared control table, so what the files
+// declare and what the library does cannot drift apart.
+#pragma once
+
+#include <cstdint>
+
+#include "controls.h"
+
+namespace korvane::lv2 {
+
+struct AudioPortInfo {
+    const char* symbol;
+    const char* name;
+    bool isInput;
+    const char* designation;  // port-groups channel: "left", "right", "center"
+};
+
+struct PluginInfo {
+    const char* uri;
+    const char* name;
+    const char* comment;
+    const char* groupType;  // port-groups class of the main input and output
+    uint32_t numAudioPorts;
+    AudioPortInfo audio[4];
+};
+
+// Ports 0 .. kNumControls - 1 are the controls in table order; the audio
+// ports follow, inputs before outputs.
+inline constexpr uint32_t kFirstAudioPort = kNumControls;
+
+inline constexpr PluginInfo kStereoPlugin = {
+    "urn:mossgate:korvane",
+    "Korvane",
+    "Level-dependent gain with a soft saturator; both channels share one gain computer.",
+    "StereoGroup",
+    4,
+    {{"in_l", "Left In", true, "left"},
+     {"in_r", "Right In", true, "right"},
+     {"out_l", "Left Out", false, "left"},
+     {"out_r", "Right Out", false, "right"}},
+};
+
+inline constexpr PluginInfo kMonoPlugin = {
+    "urn:mossgate:korvane-mono",
+    "Korvane Mono",
+    "Level-dependent gain with a soft saturator for one channel; run one instance per channel.",
+    "MonoGroup",
+    2,
+    {{"in", "In", true, "center"}, {"out", "Out", false, "center"}},
+};
+
+inline constexpr const PluginInfo* kPlugins[] = {&kStereoPlugin, &kMonoPlugin};
+inline constexpr uint32_t kNumPlugins = 2;
+
+// Version of the description (the URIs carry no version): an even minor
+// version marks a release.
+inline constexpr int kMinorVersion = 2;
+inline constexpr int kMicroVersion = 0;
+
+inline constexpr const char* kMaintainer = "mossgate";
+
+}  // namespace korvane::lv2
