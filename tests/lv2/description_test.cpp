@@ -1,0 +1,110 @@
+// What an LV2 host reads from the installed bundle's description, listed by
+// lv2info (lilv), against the shared control table and the plug-in layout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "plugin_description.h"
+#include "tool_runner.h"
+
+namespace {
+
+using namespace korvane;
+
+struct Listing {
+    std::map<std::string, std::string> header;              // "Name", "Class", ...
+    std::vector<std::map<std::string, std::string>> ports;  // per port: "Symbol", "Name", "Type", ...
+};
+
+// lv2info prints "Key: value" lines, the plug-in's first, then one block per
+// port after a "Port N:" line; repeated keys (Type) are joined with spaces.
+Listing parse(const std::string& text) {
+    Listing l;
+    std::istringstream in(text);
+    std::string line, lastKey;
+    std::map<std::string, std::string>* current = &l.header;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        line = line.substr(start);
+        if (line.rfind("Port ", 0) == 0 && line.back() == ':') {
+            l.ports.emplace_back();
+            current = &l.ports.back();
+            continue;
+        }
+        const size_t colon = line.find(':');
+        const bool continuation = colon == std::string::npos || line.compare(0, 4, "http") == 0;
+        std::string key = continuation ? lastKey : line.substr(0, colon);
+        std::string value = continuation ? line : line.substr(colon + 1);
+        value = value.substr(std::min(value.find_first_not_of(" \t"), value.size()));
+        std::string& slot = (*current)[key];
+        slot = slot.empty() ? value : slot + " " + value;
+        lastKey = key;
+    }
+    return l;
+}
+
+std::string printed(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
+    return text;
+}
+
+const std::string kCore = "http://lv2plug.in/ns/lv2core#";
+
+TEST(Lv2Description, Lv2infoListsBothPluginsWithTheTablesPorts) {
+    const std::vector<std::string> env = {"LV2_PATH=" KORVANE_LV2_INSTALLED_PATH ":/usr/lib/lv2"};
+    for (const lv2::PluginInfo* p : lv2::kPlugins) {
+        SCOPED_TRACE(p->uri);
+        const auto result = korvane::testing::runTool(LV2INFO_EXE, {p->uri}, env);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const Listing l = parse(result.out);
+        EXPECT_EQ(l.header.at("Name"), p->name);
+        EXPECT_EQ(l.header.at("Class"), "Dynamics Plugin");
+        EXPECT_EQ(l.header.at("Has latency"), "no");
+        EXPECT_EQ(l.header.count("Required Features"), 0u);
+        EXPECT_NE(l.header.at("Optional Features").find(kCore + "hardRTCapable"), std::string::npos);
+        EXPECT_NE(l.header.at("Bundle").find(KORVANE_LV2_INSTALLED_PATH "/korvane.lv2/"), std::string::npos);
+
+        ASSERT_EQ(l.ports.size(), kNumControls + p->numAudioPorts);
+        for (const ControlInfo& c : kControls) {
+            SCOPED_TRACE(c.name);
+            const auto& port = l.ports.at(c.index);
+            EXPECT_EQ(port.at("Type"), kCore + "ControlPort " + kCore + "InputPort");
+            EXPECT_EQ(port.at("Symbol"), c.symbol);
+            EXPECT_EQ(port.at("Name"), c.name);
+            EXPECT_EQ(port.at("Default"), printed(c.defaultValue));
+            EXPECT_EQ(port.at("Minimum"), printed(c.minValue));
+            EXPECT_EQ(port.at("Maximum"), printed(c.maxValue));
+        }
+        for (uint32_t i = 0; i < p->numAudioPorts; ++i) {
+            const lv2::AudioPortInfo& a = p->audio[i];
+            SCOPED_TRACE(a.symbol);
+            const auto& port = l.ports.at(lv2::kFirstAudioPort + i);
+            EXPECT_EQ(port.at("Type"), kCore + "AudioPort " + kCore + (a.isInput ? "InputPort" : "OutputPort"));
+            EXPECT_EQ(port.at("Symbol"), a.symbol);
+            EXPECT_EQ(port.at("Name"), a.name);
+            EXPECT_EQ(port.at("Designation"), std::string("http://lv2plug.in/ns/ext/port-groups#") + a.designation);
+        }
+    }
+}
+
+// The default of every control as the exact float of the table, not only
+// to lv2info's six printed decimals: the generated file is read back.
+TEST(Lv2Description, DefaultsReadBackAsTheTablesFloats) {
+    const std::string ttl = korvane::testing::readBytes(KORVANE_LV2_INSTALLED_PATH "/korvane.lv2/korvane.ttl");
+    for (const ControlInfo& c : kControls) {
+        const size_t symbol = ttl.find("lv2:symbol \"" + std::string(c.symbol) + "\"");
+        ASSERT_NE(symbol, std::string::npos) << c.symbol;
+        const size_t at = ttl.find("lv2:default ", symbol);
+        ASSERT_NE(at, std::string::npos) << c.symbol;
+        EXPECT_EQ(std::strtof(ttl.c_str() + at + 12, nullptr), c.defaultValue) << c.symbol;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The plug-ins driven through lv2_descriptor as a host drives them, held bit
+// for bit to the core processors over the same state. The seeds come from
+// rand(), which the test restarts with srand() to replay the draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "controls.h"
+#include "mono_processor.h"
+#include "plugin_description.h"
+#include "plugin_library.h"
+#include "stereo_processor.h"
+
+namespace {
+
+using namespace korvane;
+using korvane::testing::PluginInstance;
+
+constexpr double kRate = 44100.0;
+
+uint32_t bits(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Noise bursts with stretches of exact zeros (which the guard replaces).
+std::vector<float> signal(size_t frames, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> v(frames);
+    for (size_t i = 0; i < frames; ++i) v[i] = (i / 300) % 4 == 3 ? 0.0f : d(rng) * ((i / 700) % 2 ? 0.9f : 0.01f);
+    return v;
+}
+
+// One block of a run: its length, the controls the host has set, and
+// whether the host processes it in place.
+struct Block {
+    uint32_t frames;
+    ControlSet controls;
+    bool inPlace;
+    bool activateFirst;  // the host calls activate() again before this block
+};
+
+const Block kBlocks[] = {
+    {1, {0.3f, 0.0f, 0.618f, 1.0f}, false, false},
+    {512, {0.3f, 0.0f, 0.618f, 1.0f}, true, false},
+    {77, {0.6f, 0.5f, 0.2f, 0.1f}, false, true},
+    {1000, {-0.25f, 1.5f, -1.0f, 2.0f}, true, false},  // outside 0..1: used as they stand
+    {300, kDefaultControls, false, false},             // bypass
+    {433, {0.2f, 0.9f, 0.9f, 0.4f}, false, true},
+};
+
+TEST(Lv2Descriptors, ListBothPluginsThenNull) {
+    for (uint32_t i = 0; i < lv2::kNumPlugins; ++i) {
+        const LV2_Descriptor* d = korvane::testing::descriptorAt(i);
+        ASSERT_NE(d, nullptr) << i;
+        EXPECT_STREQ(d->URI, lv2::kPlugins[i]->uri);
+    }
+    EXPECT_EQ(korvane::testing::descriptorAt(lv2::kNumPlugins), nullptr);
+    EXPECT_EQ(korvane::testing::descriptorAt(0xFFFFFFFFu), nullptr);
+}
+
+// Seeded once at instantiation; activate() changes nothing; every block
+// equals the stereo processor's 32-bit path over the carried state.
+TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
+    std::srand(4321);
+    PluginInstance plugin(korvane::testing::findDescriptor(lv2::kStereoPlugin.uri), kRate);
+    ASSERT_TRUE(plugin);
+    std::srand(4321);
+    StereoState ref{};
+    seedNoise(ref.noiseL);
+    seedNoise(ref.noiseR);
+    // A draw in between must not reach the instance.
+    std::rand();
+
+    float controls[kNumControls];
+    for (int i = 0; i < kNumControls; ++i) plugin.connect(static_cast<uint32_t>(i), &controls[i]);
+    plugin.activate();
+    unsigned seed = 1;
+    for (const Block& b : kBlocks) {
+        if (b.activateFirst) plugin.activate();
+        for (int i = 0; i < kNumControls; ++i) controls[i] = controlValue(b.controls, i);
+        std::vector<float> l = signal(b.frames, seed++), r = signal(b.frames, seed++);
+        std::vector<float> outL(b.frames), outR(b.frames), refL(b.frames), refR(b.frames);
+        const float* in[2] = {l.data(), r.data()};
+        float* refOut[2] = {refL.data(), refR.data()};
+        processStereoBlock(ref, kRate, b.controls, in, refOut, static_cast<int32_t>(b.frames));
+
+        float* out[2] = {outL.data(), outR.data()};
+        if (b.inPlace) {
+            out[0] = l.data();
+            out[1] = r.data();
+        }
+        plugin.connect(lv2::kFirstAudioPort + 0, l.data());
+        plugin.connect(lv2::kFirstAudioPort + 1, r.data());
+        plugin.connect(lv2::kFirstAudioPort + 2, out[0]);
+        plugin.connect(lv2::kFirstAudioPort + 3, out[1]);
+        plugin.run(b.frames);
+        for (uint32_t k = 0; k < b.frames; ++k) {
+            ASSERT_EQ(bits(out[0][k]), bits(refL[k])) << "block of " << b.frames << ", frame " << k;
+            ASSERT_EQ(bits(out[1][k]), bits(refR[k])) << "block of " << b.frames << ", frame " << k;
+        }
+    }
+}
+
+// Every activate() clears the gain computer and draws a new seed, as a
+// kernel reset does; in between, blocks carry the state on.
+TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
+    std::srand(987);
+    PluginInstance plugin(korvane::testing::findDescriptor(lv2::kMonoPlugin.uri), kRate);
+    ASSERT_TRUE(plugin);
+    float controls[kNumControls];
+    for (int i = 0; i < kNumControls; ++i) plugin.connect(static_cast<uint32_t>(i), &controls[i]);
+
+    // The instance's draws happen at activate(); the reference replays them
+    // in the same order afterwards.
+    std::vector<std::vector<float>> outputs;
+    std::vector<std::vector<float>> inputs;
+    plugin.activate();
+    unsigned seed = 100;
+    for (const Block& b : kBlocks) {
+        if (b.activateFirst) plugin.activate();
+        for (int i = 0; i < kNumControls; ++i) controls[i] = controlValue(b.controls, i);
+        inputs.push_back(signal(b.frames, seed++));
+        std::vector<float> io = inputs.back();
+        std::vector<float> out(b.frames);
+        float* target = b.inPlace ? io.data() : out.data();
+        plugin.connect(lv2::kFirstAudioPort + 0, io.data());
+        plugin.connect(lv2::kFirstAudioPort + 1, target);
+        plugin.run(b.frames);
+        outputs.emplace_back(target, target + b.frames);
+    }
+
+    std::srand(987);
+    GainState gain{};
+    NoiseState noise = 0;
+    seedNoise(noise);
+    for (size_t n = 0; n < std::size(kBlocks); ++n) {
+        const Block& b = kBlocks[n];
+        if (b.activateFirst) {
+            gain = GainState{};
+            seedNoise(noise);
+        }
+        const ControlSet& c = b.controls;
+        std::vector<float> ref(b.frames);
+        processMonoBlock(gain, noise, kRate, c.A, c.B, c.C, c.D, inputs[n].data(), ref.data(), b.frames, 1);
+        for (uint32_t k = 0; k < b.frames; ++k)
+            ASSERT_EQ(bits(outputs[n][k]), bits(ref[k])) << "block " << n << ", frame " << k;
+    }
+}
+
+// A control port the host never connected (or disconnected with null)
+// reads as the table's default: the default Thresh bypasses.
+TEST(Lv2Controls, UnconnectedPortsReadTheirDefaults) {
+    for (const lv2::PluginInfo* info : lv2::kPlugins) {
+        SCOPED_TRACE(info->name);
+        PluginInstance plugin(korvane::testing::findDescriptor(info->uri), 48000.0);
+        ASSERT_TRUE(plugin);
+        float thresh = 0.2f;
+        plugin.connect(0, &thresh);
+        plugin.connect(0, nullptr);
+        std::vector<float> in = signal(256, 7);
+        for (float& x : in) x = x == 0.0f ? 0.5f : x;
+        std::vector<float> out(in.size() * 2, 0.0f);
+        const uint32_t channels = info->numAudioPorts / 2;
+        for (uint32_t c = 0; c < channels; ++c) {
+            plugin.connect(lv2::kFirstAudioPort + c, in.data());
+            plugin.connect(lv2::kFirstAudioPort + channels + c, out.data() + c * in.size());
+        }
+        plugin.activate();
+        plugin.run(static_cast<uint32_t>(in.size()));
+        for (uint32_t c = 0; c < channels; ++c)
+            for (size_t k = 0; k < in.size(); ++k) ASSERT_EQ(bits(out[c * in.size() + k]), bits(in[k])) << k;
+    }
+}
+
+}  // namespace
