@@ -57,6 +57,12 @@ std::string printed(float v) {
 
 const std::string kCore = "http://lv2plug.in/ns/lv2core#";
 
+TEST(Lv2Description, Lv2lsFindsExactlyTheTwoPlugins) {
+    const auto result = korvane::testing::runTool(LV2LS_EXE, {}, {"LV2_PATH=" KORVANE_LV2_INSTALLED_PATH});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(lv2::kStereoPlugin.uri) + "\n" + lv2::kMonoPlugin.uri + "\n");
+}
+
 TEST(Lv2Description, Lv2infoListsBothPluginsWithTheTablesPorts) {
     const std::vector<std::string> env = {"LV2_PATH=" KORVANE_LV2_INSTALLED_PATH ":/usr/lib/lv2"};
     for (const lv2::PluginInfo* p : lv2::kPlugins) {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Peer benchmark: renders one 60-second stereo file through Korvane and the
+# peer compressors Debian ships as LV2, all with the same host
+# (korvane-lv2-peer-host: 512-frame blocks, only the run() calls timed), and
+# prints each one's real-time factor on one core and its ratio to Korvane's.
+# Installs the peers when they are missing. Not part of the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+peers=(x42-plugins calf-plugins zam-plugins lsp-plugins-lv2)
+missing=()
+for p in "${peers[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends \
+    "${missing[@]}"
+fi
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target korvane_lv2 korvane-lv2-peer-host
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Pink noise, different on each channel, with a slow swell of about 20 dB so
+# every compressor moves its gain.
+sox -q -n -r 48000 -b 32 -e floating-point -c 2 "$work/in.wav" synth 60 pinknoise pinknoise tremolo 1.5 90 gain -3
+
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# Korvane in wet mode ("Thresh" 0.5; at its default of 1.0 it bypasses);
+# the peers at their defaults. The stereo forms of each.
+LV2_PATH="$PWD/build/bench/lv2/bundles:/usr/lib/lv2" ./build/bench/bench/korvane-lv2-peer-host -b 512 -r "${ROUNDS:-5}" \
+  "$work/in.wav" \
+  "urn:mossgate:korvane,thresh=0.5" \
+  "http://gareus.org/oss/lv2/darc#stereo" \
+  "http://calf.sourceforge.net/plugins/Compressor" \
+  "urn:zamaudio:ZamCompX2" \
+  "http://lsp-plug.in/plugins/lv2/compressor_stereo" 2> >(grep -v '^lilv_' >&2)
