@@ -10,6 +10,7 @@ native=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 lsp-plugins-vst
   lv2-dev lilv-utils sordi lv2file liblilv-dev
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 )
 foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386)
 

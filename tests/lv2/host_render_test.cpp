@@ -1,5 +1,6 @@
 // The installed bundle rendered by LV2 hosts nobody here wrote: lv2apply
-// (lilv, one frame per run) and lv2file (blocks of 512 and of 37 frames). Each output is held to the
+// (lilv, one frame per run), lv2file (blocks of 512 and of 37 frames) and
+// GStreamer's lv2 element (gst-launch-1.0, the blocks wavparse hands on). Each output is held to the
 // core's processing of the same samples. The hosts' processes seed the
 // generators with whatever rand() gives there, so the inputs keep clear of
 // the denormal guard (no sample below 1.18e-23 in magnitude): then the
@@ -9,6 +10,7 @@
 
 #include <sndfile.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -58,8 +60,17 @@ std::string number(float v) {
     return text;
 }
 
-enum class Host { lv2apply, lv2file512, lv2file37 };
-const char* const kHostNames[] = {"lv2apply", "lv2file -b 512", "lv2file -b 37"};
+enum class Host { lv2apply, lv2file512, lv2file37, gstreamer };
+const char* const kHostNames[] = {"lv2apply", "lv2file -b 512", "lv2file -b 37", "gst-launch-1.0"};
+
+// GStreamer names the element after the URI and its properties after the
+// port symbols, with '-' for every other character.
+std::string gstName(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    return s;
+}
 
 // Renders in.wav to out.wav; only the controls given are set.
 void render(Host host, const lv2::PluginInfo& plugin, const std::vector<std::pair<int, float>>& controls,
@@ -74,13 +85,23 @@ void render(Host host, const lv2::PluginInfo& plugin, const std::vector<std::pai
             args.push_back(kControls[index].symbol);
             args.push_back(number(value));
         }
+    } else if (host == Host::gstreamer) {
+        program = GST_LAUNCH_EXE;
+        args = {"-q", "filesrc", "location=" + in, "!", "wavparse", "!", "audioconvert", "!", gstName(plugin.uri)};
+        for (auto [index, value] : controls) args.push_back(gstName(kControls[index].symbol) + "=" + number(value));
+        for (std::string a : {"!", "audioconvert", "!", "audio/x-raw,format=F32LE", "!", "wavenc", "!", "filesink"})
+            args.push_back(a);
+        args.push_back("location=" + out);
     } else {
         program = LV2FILE_EXE;
         args = {"-b", host == Host::lv2file512 ? "512" : "37", "--ignore-clipping", "-i", in, "-o", out};
         for (auto [index, value] : controls) args.push_back("-p" + std::string(kControls[index].symbol) + ":" + number(value));
     }
-    args.push_back(plugin.uri);
-    const auto result = runTool(program, args, kEnvironment);
+    if (host != Host::gstreamer) args.push_back(plugin.uri);
+    // GStreamer keeps its plug-in registry in a file of the test's own.
+    std::vector<std::string> env = kEnvironment;
+    env.push_back("GST_REGISTRY=" + in + ".gst-registry.bin");
+    const auto result = runTool(program, args, env);
     ASSERT_EQ(result.status, 0) << program << "\n" << result.out << result.err;
 }
 
@@ -177,6 +198,8 @@ TEST(Lv2Hosts, RenderLikeTheCoreInEveryHost) {
         {Host::lv2file512, &lv2::kStereoPlugin, &stereo, "stereo.wav"},
         {Host::lv2file37, &lv2::kStereoPlugin, &stereo, "stereo.wav"},
         {Host::lv2file512, &lv2::kMonoPlugin, &mono, "mono.wav"},
+        {Host::gstreamer, &lv2::kStereoPlugin, &stereo, "stereo.wav"},
+        {Host::gstreamer, &lv2::kMonoPlugin, &mono, "mono.wav"},
     };
     int64_t open = 0, total = 0;
     for (const RenderCase& c : kCases) {
@@ -210,7 +233,7 @@ TEST(Lv2Hosts, DefaultThreshPassesTheInputThrough) {
         in.samples = korvane::testing::testSignal(channels, kFrames, kRate, 5);
         korvane::testing::writeSound(dir / "in.wav", in);
         const lv2::PluginInfo& plugin = channels == 2 ? lv2::kStereoPlugin : lv2::kMonoPlugin;
-        for (Host host : {Host::lv2apply, Host::lv2file512}) {
+        for (Host host : {Host::lv2apply, Host::lv2file512, Host::gstreamer}) {
             SCOPED_TRACE(std::string(kHostNames[static_cast<int>(host)]) + ", " + plugin.name);
             render(host, plugin, {}, dir / "in.wav", dir / "out.wav");
             const Sound out = readSound(dir / "out.wav");
