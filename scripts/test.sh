@@ -15,7 +15,13 @@ run_preset() {
   if [ "$p" = fuzz ]; then run_fuzz; return; fi
   cmake --preset "$p" >/dev/null
   cmake --build --preset "$p"
-  ctest --preset "$p"
+  case $p in
+    # Wine now and then fails to start a test program at all ("ShellExecuteEx
+    # failed: Internal error") when the machine is busy; such a test gets one
+    # more try. A test that runs and fails, fails twice.
+    mingw*) ctest --preset "$p" --repeat until-pass:2 ;;
+    *) ctest --preset "$p" ;;
+  esac
 }
 
 # libFuzzer over the plug-in's host interface, for a bounded time.
