@@ -30,11 +30,13 @@ trap 'rm -rf "$work"' EXIT
 sox -q -n -r 48000 -b 32 -e floating-point -c 2 "$work/in.wav" synth 60 pinknoise pinknoise tremolo 1.5 90 gain -3
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-# Korvane in wet mode ("Thresh" 0.5; at its default of 1.0 it bypasses);
-# the peers at their defaults. The stereo forms of each.
+# Korvane in wet mode ("Thresh" 0.5; at its default of 1.0 it bypasses) and
+# in inverse mode ("Inv/Wet" 0.2); the peers at their defaults. The stereo
+# forms of each.
 LV2_PATH="$PWD/build/bench/lv2/bundles:/usr/lib/lv2" ./build/bench/bench/korvane-lv2-peer-host -b 512 -r "${ROUNDS:-5}" \
   "$work/in.wav" \
   "urn:mossgate:korvane,thresh=0.5" \
+  "urn:mossgate:korvane,thresh=0.5,inv_wet=0.2" \
   "http://gareus.org/oss/lv2/darc#stereo" \
   "http://calf.sourceforge.net/plugins/Compressor" \
   "urn:zamaudio:ZamCompX2" \
