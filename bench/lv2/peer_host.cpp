@@ -99,13 +99,13 @@ struct Nodes {
 };
 
 // Seconds spent in run() for the whole file, or a negative value on failure.
-double render(LilvWorld* world, const Nodes& n, UridMap& urids, const std::string& spec, const Sound& in,
+double render(LilvWorld* world, const Nodes& n, UridMap& urids, const std::string& request, const Sound& in,
               uint32_t block, const char* outPath) {
-    const std::string uriText = spec.substr(0, spec.find(','));
+    const std::string uriText = request.substr(0, request.find(','));
     std::map<std::string, float> settings;
-    for (size_t at = spec.find(','); at != std::string::npos;) {
-        const size_t next = spec.find(',', at + 1);
-        const std::string item = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    for (size_t at = request.find(','); at != std::string::npos;) {
+        const size_t next = request.find(',', at + 1);
+        const std::string item = request.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         const size_t eq = item.find('=');
         if (eq != std::string::npos) settings[item.substr(0, eq)] = std::strtof(item.c_str() + eq + 1, nullptr);
         at = next;

@@ -1,65 +1,17 @@
-// Processing allocates nothing. This executable replaces operator new and
-// malloc (glibc) and counts every allocation, the plug-in library's included:
-// its calls bind to these definitions.
+// Processing allocates nothing, and running out of memory is answered
+// safely; the counting allocator sees the plug-in library's allocations too.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "test_host.h"
 #include "test_signal.h"
 
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* p, size_t size);
-extern "C" void __libc_free(void* p);
-
-namespace {
-std::atomic<long> allocations{0};
-std::atomic<bool> failAllocations{false};
-}  // namespace
-
-extern "C" void* malloc(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return failAllocations.load(std::memory_order_relaxed) ? nullptr : __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return failAllocations.load(std::memory_order_relaxed) ? nullptr : __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* p, size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return failAllocations.load(std::memory_order_relaxed) ? nullptr : __libc_realloc(p, size);
-}
-extern "C" void free(void* p) {
-    __libc_free(p);
-}
-
-void* operator new(size_t size) {
-    void* p = malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    free(p);
-}
-void operator delete[](void* p) noexcept {
-    free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    free(p);
-}
-
 namespace {
 
+using korvane::testing::allocationCount;
+using korvane::testing::failAllocations;
 using vsthost::Plugin;
 
 TEST(Allocation, ProcessingAllocatesNothing) {
@@ -73,18 +25,18 @@ TEST(Allocation, ProcessingAllocatesNothing) {
         {1.0f, 0.382f, 0.618f, 1.0f}, {0.3f, 0.1f, 0.9f, 1.0f}, {0.5f, 1.0f, 0.0f, 0.2f}};
 
     // The counter sees the plug-in's own allocations.
-    const long before = allocations.load();
+    const long before = allocationCount.load();
     ASSERT_EQ(plugin->getChunk().size(), 16u);
-    ASSERT_GT(allocations.load(), before);
+    ASSERT_GT(allocationCount.load(), before);
 
     for (const auto& s : settings) {
         for (int i = 0; i < 4; ++i) plugin->setParameter(i, s[i]);
-        const long start = allocations.load();
+        const long start = allocationCount.load();
         for (int block = 0; block < 20; ++block) {
             plugin->process(b.in, b.out, frames);
             plugin->process(b.din, b.dout, frames);
         }
-        EXPECT_EQ(allocations.load() - start, 0) << "A=" << s[0];
+        EXPECT_EQ(allocationCount.load() - start, 0) << "A=" << s[0];
     }
 }
 
