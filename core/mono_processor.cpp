@@ -97,16 +97,24 @@ void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k
     const auto store = [&](const BegunRun& r) {
         const double* shaped = k.bypassed ? r.dry : r.scaled;
         float* out = output + static_cast<std::size_t>(r.start) * stride;
-        // The dither's exact double parts first, two frames at a time, so that
-        // the extended-precision steps that follow are short chains.
-        double scales[kChunkFrames + 1], bases[kChunkFrames + 1];
+        // Nearly always the dither leaves each frame at its nearest float
+        // (ditherKeepsNearestFloat), found two frames at a time; those floats
+        // are stored straight away. A run with a frame where it may not is
+        // stored again with the extended-precision steps.
+        int kept = 3;
         for (uint32_t j = 0; j < r.frames; j += 2) {
-            floatExponentScale(DoublePair::load(shaped + j), 62).store(scales + j);
-            (DoublePair::ofUnsigned(r.advanced[j], r.advanced[j + 1]) - 2147483647.0).store(bases + j);
+            const bool both = j + 1 < r.frames;
+            const DoublePair y = DoublePair::load(shaped + j);
+            kept &= ditherKeepsNearestFloat(y, floatExponentScale(y, 62)) | (both ? 0 : 2);
+            float spare;
+            storeFloats(y, out[static_cast<std::size_t>(j) * stride],
+                        both ? out[static_cast<std::size_t>(j + 1) * stride] : spare);
         }
-        for (uint32_t j = 0; j < r.frames; ++j) {
-            out[static_cast<std::size_t>(j) * stride] =
-                static_cast<float>(addExtendedDither(shaped[j], bases[j], scales[j]));
+        if (kept != 3) {
+            for (uint32_t j = 0; j < r.frames; ++j) {
+                out[static_cast<std::size_t>(j) * stride] =
+                    static_cast<float>(addFloatDitherExtended(shaped[j], r.advanced[j]));
+            }
         }
     };
 

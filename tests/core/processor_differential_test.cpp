@@ -185,6 +185,31 @@ void monoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
+// Frames whose guarded value lies so near a float rounding boundary that the
+// dither moves it to the other float: the loop must take the extended steps.
+// The states were found by search; the first frame of each block is such a frame.
+TEST(ProcessorDifferential, MonoDitherMovesFloatsBesideARoundingBoundary) {
+    for (NoiseState start : {375993643u, 962321409u, 1500459493u, 1924642818u}) {
+        const std::vector<float> zeros(67, 0.0f);
+        std::vector<float> fast(67), plain(67);
+        GainState fastGain{}, plainGain{};
+        NoiseState fastNoise = start, plainNoise = start;
+        for (ControlSet c : {kDefaultControls, kWet}) {  // bypass, then wet mode on the guarded zeros
+            processMonoBlock(fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(), fast.data(), 67, 1);
+            reference::processMonoBlock(plainGain, plainNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
+                                        plain.data(), 67, 1);
+            EXPECT_EQ(firstDifference(fast, plain), -1) << start;
+        }
+        // In bypass the first frame's output is its guarded value, dithered.
+        const float guarded = static_cast<float>(unsignedToDouble(start) * 1.18e-17);
+        GainState g{};
+        NoiseState n = start;
+        const ControlSet bypass = kDefaultControls;
+        processMonoBlock(g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(), fast.data(), 1, 1);
+        EXPECT_NE(floatBits(fast[0]), floatBits(guarded)) << start;
+    }
+}
+
 TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
 TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
 TEST(ProcessorDifferential, MonoMatchesThePlainFormBitForBit) { monoRounds(true, 3); }
