@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "mono_loop_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "reference_processors.h"
@@ -155,7 +156,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
-void monoRounds(bool finiteOnly, unsigned seed) {
+void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
         StereoState seedState = random.state();
@@ -175,7 +176,7 @@ void monoRounds(bool finiteOnly, unsigned seed) {
             reference::processMonoBlock(plainGain, plainNoise, rate, c.A, c.B, c.C, c.D, in.data(), plain.data(),
                                         frames, stride);
             float* out = inPlace ? fast.data() : separate.data();
-            processMonoBlock(fastGain, fastNoise, rate, c.A, c.B, c.C, c.D, fast.data(), out, frames, stride);
+            processMonoBlockOn(loop, fastGain, fastNoise, rate, c.A, c.B, c.C, c.D, fast.data(), out, frames, stride);
             const std::vector<float>& result = inPlace ? fast : separate;
             for (std::size_t i = 0; i < in.size(); ++i)
                 ASSERT_TRUE(agree(result[i], plain[i])) << "round " << round << " sample " << i;
@@ -185,17 +186,20 @@ void monoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
+class ProcessorDifferentialMono : public OnEachMonoLoop {};
+KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
+
 // Frames whose guarded value lies so near a float rounding boundary that the
 // dither moves it to the other float: the loop must take the extended steps.
 // The states were found by search; the first frame of each block is such a frame.
-TEST(ProcessorDifferential, MonoDitherMovesFloatsBesideARoundingBoundary) {
+TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
     for (NoiseState start : {375993643u, 962321409u, 1500459493u, 1924642818u}) {
         const std::vector<float> zeros(67, 0.0f);
         std::vector<float> fast(67), plain(67);
         GainState fastGain{}, plainGain{};
         NoiseState fastNoise = start, plainNoise = start;
         for (ControlSet c : {kDefaultControls, kWet}) {  // bypass, then wet mode on the guarded zeros
-            processMonoBlock(fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(), fast.data(), 67, 1);
+            processMonoBlockOn(GetParam(), fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(), fast.data(), 67, 1);
             reference::processMonoBlock(plainGain, plainNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
                                         plain.data(), 67, 1);
             EXPECT_EQ(firstDifference(fast, plain), -1) << start;
@@ -205,15 +209,15 @@ TEST(ProcessorDifferential, MonoDitherMovesFloatsBesideARoundingBoundary) {
         GainState g{};
         NoiseState n = start;
         const ControlSet bypass = kDefaultControls;
-        processMonoBlock(g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(), fast.data(), 1, 1);
+        processMonoBlockOn(GetParam(), g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(), fast.data(), 1, 1);
         EXPECT_NE(floatBits(fast[0]), floatBits(guarded)) << start;
     }
 }
 
 TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
 TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
-TEST(ProcessorDifferential, MonoMatchesThePlainFormBitForBit) { monoRounds(true, 3); }
-TEST(ProcessorDifferential, MonoWithNonFiniteControls) { monoRounds(false, 4); }
+TEST_P(ProcessorDifferentialMono, MatchesThePlainFormBitForBit) { monoRounds(GetParam(), true, 3); }
+TEST_P(ProcessorDifferentialMono, WithNonFiniteControls) { monoRounds(GetParam(), false, 4); }
 
 }  // namespace
 }  // namespace korvane
