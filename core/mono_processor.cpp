@@ -30,6 +30,18 @@ inline void shapeFrames(double* scaled, const double* dry, const double* gains, 
     shapeSample(DoublePair::load(scaled), DoublePair::load(dry), DoublePair::load(gains), k).store(scaled);
 }
 
+inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
+    int kept = 3;
+    for (uint32_t j = 0; j < frames; j += 2) {
+        const bool both = j + 1 < frames;
+        float left, right;
+        kept &= ditherKeepsNearestFloat(DoublePair::load(shaped + j), left, right) | (both ? 0 : 2);
+        out[static_cast<std::size_t>(j) * stride] = left;
+        if (both) out[static_cast<std::size_t>(j + 1) * stride] = right;
+    }
+    return kept == 3;
+}
+
 #include "mono_frame_loop.inc"
 #undef KORVANE_MONO_TARGET
 

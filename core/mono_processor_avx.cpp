@@ -18,6 +18,7 @@
 
 #include <immintrin.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -125,6 +126,37 @@ KORVANE_MONO_TARGET inline void shapeFrames(double* scaled, const double* dry, c
     y = _mm256_add_pd(y, _mm256_div_pd(x9, _mm256_set1_pd(224985.6)));
     y = _mm256_sub_pd(y, _mm256_div_pd(x11, _mm256_set1_pd(9979200.0)));
     _mm256_storeu_pd(scaled, _mm256_add_pd(y, dryTerm));
+}
+
+// ditherKeepsNearestFloat (noise_source.h) and the stores, four frames at a
+// time.
+KORVANE_MONO_TARGET inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out,
+                                                   uint32_t stride) {
+    const __m256d exponentBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
+    const __m256d scale = _mm256_set1_pd(0x1p-37);
+    const __m128 signBit = _mm_set1_ps(-0.0f), largest = _mm_set1_ps(FLT_MAX);
+    int kept = 15;
+    for (uint32_t j = 0; j < frames; j += 4) {
+        const uint32_t left = frames - j;
+        const __m256d y = _mm256_loadu_pd(shaped + j);
+        const __m128 nearest = _mm256_cvtpd_ps(y);
+        const __m256d d = _mm256_mul_pd(_mm256_and_pd(_mm256_cvtps_pd(nearest), exponentBits), scale);
+        const __m128i lo = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_sub_pd(y, d)));
+        const __m128i hi = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(y, d)));
+        const __m128 magnitude = _mm_andnot_ps(signBit, nearest);
+        const __m128 finiteNonZero =
+            _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_setzero_ps()), _mm_cmple_ps(magnitude, largest));
+        const int spare = left >= 4 ? 0 : (15 << left) & 15;  // lanes past the run
+        kept &= _mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)), finiteNonZero)) | spare;
+        if (stride == 1 && left >= 4) {
+            _mm_storeu_ps(out + j, nearest);
+        } else {
+            float lanes[4];
+            _mm_storeu_ps(lanes, nearest);
+            for (uint32_t i = 0; i < 4 && i < left; ++i) out[static_cast<std::size_t>(j + i) * stride] = lanes[i];
+        }
+    }
+    return kept == 15;
 }
 
 #include "mono_frame_loop.inc"

@@ -157,10 +157,12 @@ TEST(NoiseSource, DitherKeepsTheNearestFloatOnlyWhereItCannotMove) {
                 // Doubles a few units of the last place beside the midpoint, and some far off.
                 const double step = std::ldexp(std::fabs(midpoint), -52) * (std::abs(k) > 30 ? 1 << 20 : 1);
                 const double y = midpoint + k * step;
-                const double scale = floatExponentScale(static_cast<float>(y), 62);
-                const bool keeps = ditherKeepsNearestFloat(y, scale);
-                const int pair = ditherKeepsNearestFloat(DoublePair::of(y, -y), DoublePair::both(scale));
-                EXPECT_EQ(pair, (keeps ? 1 : 0) | (ditherKeepsNearestFloat(-y, scale) ? 2 : 0)) << y;
+                const bool keeps = ditherKeepsNearestFloat(y);
+                float left = 0.0f, right = 0.0f;
+                const int pair = ditherKeepsNearestFloat(DoublePair::of(y, -y), left, right);
+                EXPECT_EQ(pair, (keeps ? 1 : 0) | (ditherKeepsNearestFloat(-y) ? 2 : 0)) << y;
+                EXPECT_EQ(bitsOfFloat(left), bitsOfFloat(static_cast<float>(y)));
+                EXPECT_EQ(bitsOfFloat(right), bitsOfFloat(static_cast<float>(-y)));
                 for (uint32_t s : states) {
                     const float dithered = static_cast<float>(addFloatDitherExtended(y, s));
                     if (keeps) {
@@ -177,7 +179,7 @@ TEST(NoiseSource, DitherKeepsTheNearestFloatOnlyWhereItCannotMove) {
     EXPECT_GT(kept, 0);
     // Zero, infinite and NaN floats of y are left to the extended steps.
     for (double y : {0.0, -1e-50, 1e300, static_cast<double>(INFINITY), static_cast<double>(NAN)})
-        EXPECT_FALSE(ditherKeepsNearestFloat(y, floatExponentScale(static_cast<float>(y), 62))) << y;
+        EXPECT_FALSE(ditherKeepsNearestFloat(y)) << y;
 }
 
 }  // namespace

@@ -189,28 +189,45 @@ void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
 class ProcessorDifferentialMono : public OnEachMonoLoop {};
 KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
 
+// The generator's step undone: each xorshift is undone by repeating it.
+NoiseState stepBack(NoiseState s) {
+    for (int i = 0; i < 7; ++i) s = s ^ (s << 5);  // 7 * 5 > 32 bits
+    s = s ^ (s >> 17);  // 17 > 32 - 17: once undoes it
+    for (int i = 0; i < 3; ++i) s = s ^ (s << 13);
+    return s;
+}
+
 // Frames whose guarded value lies so near a float rounding boundary that the
 // dither moves it to the other float: the loop must take the extended steps.
-// The states were found by search; the first frame of each block is such a frame.
+// The states were found by search; the block starts a few steps earlier, so
+// such a frame falls at each place in a step of the loop.
 TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
-    for (NoiseState start : {375993643u, 962321409u, 1500459493u, 1924642818u}) {
-        const std::vector<float> zeros(67, 0.0f);
-        std::vector<float> fast(67), plain(67);
-        GainState fastGain{}, plainGain{};
-        NoiseState fastNoise = start, plainNoise = start;
-        for (ControlSet c : {kDefaultControls, kWet}) {  // bypass, then wet mode on the guarded zeros
-            processMonoBlockOn(GetParam(), fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(), fast.data(), 67, 1);
-            reference::processMonoBlock(plainGain, plainNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
-                                        plain.data(), 67, 1);
-            EXPECT_EQ(firstDifference(fast, plain), -1) << start;
+    for (NoiseState boundary : {375993643u, 962321409u, 1500459493u, 1924642818u}) {
+        NoiseState start = boundary;
+        for (uint32_t at = 0; at < 6; ++at, start = stepBack(start)) {
+            const std::vector<float> zeros(67, 0.0f);
+            std::vector<float> fast(67), plain(67);
+            GainState fastGain{}, plainGain{};
+            NoiseState fastNoise = start, plainNoise = start;
+            for (ControlSet c : {kDefaultControls, kWet}) {  // bypass, then wet mode on the guarded zeros
+                processMonoBlockOn(GetParam(), fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
+                                   fast.data(), 67, 1);
+                reference::processMonoBlock(plainGain, plainNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
+                                            plain.data(), 67, 1);
+                EXPECT_EQ(firstDifference(fast, plain), -1) << boundary << " at " << at;
+            }
+            NoiseState forward = start;
+            for (uint32_t i = 0; i < at; ++i) stepNoise(forward);
+            ASSERT_EQ(forward, boundary);
+            // In bypass that frame's output is its guarded value, dithered.
+            const float guarded = static_cast<float>(unsignedToDouble(boundary) * 1.18e-17);
+            GainState g{};
+            NoiseState n = start;
+            const ControlSet bypass = kDefaultControls;
+            processMonoBlockOn(GetParam(), g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(),
+                               fast.data(), at + 1, 1);
+            EXPECT_NE(floatBits(fast[at]), floatBits(guarded)) << boundary << " at " << at;
         }
-        // In bypass the first frame's output is its guarded value, dithered.
-        const float guarded = static_cast<float>(unsignedToDouble(start) * 1.18e-17);
-        GainState g{};
-        NoiseState n = start;
-        const ControlSet bypass = kDefaultControls;
-        processMonoBlockOn(GetParam(), g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(), fast.data(), 1, 1);
-        EXPECT_NE(floatBits(fast[0]), floatBits(guarded)) << start;
     }
 }
 
