@@ -113,12 +113,20 @@ struct WindowRun {
     bool closes;  // the last frame closes the window
 };
 inline WindowRun advanceWindowPos(GainState& g, const BlockCoefficients& k, double* t, int32_t maxFrames) {
+    // In locals, which the stores to t cannot alias.
+    const double step = k.windowStep, limit = k.windowLimit;
+    double pos = g.windowPos;
+    WindowRun run{maxFrames, false};
     for (int32_t j = 0; j < maxFrames; ++j) {
-        g.windowPos = k.windowStep + g.windowPos;
-        t[j] = g.windowPos;
-        if (g.windowPos > k.windowLimit) return {j + 1, true};
+        pos = step + pos;
+        t[j] = pos;
+        if (pos > limit) {
+            run = {j + 1, true};
+            break;
+        }
     }
-    return {maxFrames, false};
+    g.windowPos = pos;
+    return run;
 }
 
 // gains[0] is the gain before the run; gains[j + 1] becomes the new gain of

@@ -21,6 +21,10 @@ constexpr uint32_t kSpareFrames = 1;
 
 inline void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
 
+inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) {
+    gainsAhead(g, run, t, gains);
+}
+
 inline void scalesAheadOf(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
                           double* quotients) {
     scalesAhead(gains, frames, k, ceilings, quotients);

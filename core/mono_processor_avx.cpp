@@ -8,8 +8,9 @@
 // operand order (no fused multiply-add), so the bits are the same.
 //
 // 256-bit values live only in registers and locals of the helpers below,
-// loaded and stored unaligned; nothing here needs more than the ABI's
-// 16-byte stack alignment. The min/max instructions are written out in VEX
+// loaded and stored unaligned; only the compiler's spills use the stack
+// (see core/CMakeLists.txt for their alignment). The min/max instructions
+// are written out in VEX
 // encoding (vminpd and the like): an SSE-encoded one among 256-bit
 // instructions would cost a state change of the processor each time.
 #include "mono_processor_avx.h"
@@ -88,6 +89,26 @@ KORVANE_MONO_TARGET inline void padSpareLanes(double* p, int32_t n) {
     p[n] = p[n - 1];
     p[n + 1] = p[n - 1];
     p[n + 2] = p[n - 1];
+}
+
+// gainsAhead (gain_computer.h), four frames at a time: gainAt of each
+// frame's position, the terms in the same order.
+KORVANE_MONO_TARGET inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) {
+    const int32_t open = run.closes ? run.frames - 1 : run.frames;
+    gains[0] = g.gain;
+    padSpareLanes(t, open > 0 ? open : 1);
+    const __m256d one = _mm256_set1_pd(1.0), pointOld = _mm256_set1_pd(g.pointOld);
+    const __m256d pointMid = _mm256_set1_pd(g.pointMid), pointNew = _mm256_set1_pd(g.pointNew);
+    const __m256d twiceMid = _mm256_set1_pd(g.pointMid + g.pointMid), most = _mm256_set1_pd(0.9999);
+    for (int32_t j = 0; j < open; j += 4) {
+        const __m256d position = _mm256_loadu_pd(t + j);
+        const __m256d u = _mm256_sub_pd(one, position);
+        __m256d curve = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(u, pointOld), u), pointMid);
+        curve = _mm256_add_pd(curve, _mm256_mul_pd(_mm256_mul_pd(twiceMid, u), position));
+        curve = _mm256_add_pd(curve, _mm256_mul_pd(_mm256_mul_pd(position, pointNew), position));
+        _mm256_storeu_pd(gains + j + 1, _mm256_sub_pd(one, minQuad(curve, most)));
+    }
+    if (run.closes) gains[run.frames] = gains[open];  // placeholder until finishRun
 }
 
 // scalesAhead (gain_computer.h), four frames at a time.
