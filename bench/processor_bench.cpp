@@ -1,8 +1,9 @@
 // Nanoseconds per frame of the stereo 32-bit, stereo 64-bit and mono paths
 // at block size 512 in wet mode, inverse mode, bypass and on silence, for the
-// fast loops and for the plain reference form. After the runs it prints, per
-// path and mode, ns per frame, the real-time factor at 48 kHz on one core and
-// the speed-up over the plain form.
+// fast loops (for mono also its SSE2 form alone, mono-sse2) and for the plain
+// reference form. After the runs it prints, per path and mode, ns per frame,
+// the real-time factor at 48 kHz on one core and the speed-up over the plain
+// form.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -68,7 +69,8 @@ void stereoBench(benchmark::State& bs) {
     bs.SetLabel(kModeNames[mode]);
 }
 
-template <bool kReference>
+// kForm: 0 the loop processMonoBlock chooses, 1 its SSE2 form, 2 the plain form.
+template <int kForm>
 void monoBench(benchmark::State& bs) {
     const Mode mode = static_cast<Mode>(bs.range(0));
     const ControlSet c = controlsFor(mode);
@@ -76,8 +78,11 @@ void monoBench(benchmark::State& bs) {
     GainState g{};
     NoiseState noise = 4294934529u;
     for (auto _ : bs) {
-        if constexpr (kReference) {
+        if constexpr (kForm == 2) {
             reference::processMonoBlock(g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
+        } else if constexpr (kForm == 1) {
+            processMonoBlockOn(MonoLoop::kSse2, g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock,
+                               1);
         } else {
             processMonoBlock(g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
         }
@@ -96,8 +101,9 @@ BENCHMARK_TEMPLATE(stereoBench, float, false)->Name("stereo32/fast")->Apply(mode
 BENCHMARK_TEMPLATE(stereoBench, float, true)->Name("stereo32/plain")->Apply(modes);
 BENCHMARK_TEMPLATE(stereoBench, double, false)->Name("stereo64/fast")->Apply(modes);
 BENCHMARK_TEMPLATE(stereoBench, double, true)->Name("stereo64/plain")->Apply(modes);
-BENCHMARK_TEMPLATE(monoBench, false)->Name("mono/fast")->Apply(modes);
-BENCHMARK_TEMPLATE(monoBench, true)->Name("mono/plain")->Apply(modes);
+BENCHMARK_TEMPLATE(monoBench, 0)->Name("mono/fast")->Apply(modes);
+BENCHMARK_TEMPLATE(monoBench, 2)->Name("mono/plain")->Apply(modes);
+BENCHMARK_TEMPLATE(monoBench, 1)->Name("mono-sse2/fast")->Apply(modes);
 
 // Collects ns per frame from every run and prints the summary table.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -116,7 +122,7 @@ public:
         std::printf("\nblock %d frames, real-time factor at %.0f Hz on one core\n", kBlock, kRate);
         std::printf("%-9s %-8s %10s %10s %12s %9s\n", "path", "mode", "fast ns/f", "plain ns/f",
                     "RT factor", "speed-up");
-        for (const char* path : {"stereo32", "stereo64", "mono"}) {
+        for (const char* path : {"stereo32", "stereo64", "mono", "mono-sse2"}) {
             for (int m = kWet; m <= kSilence; ++m) {
                 const std::string suffix = "/" + std::to_string(m);
                 const auto fast = nsPerFrame_.find(std::string(path) + "/fast" + suffix);

@@ -139,4 +139,16 @@ inline DoublePair operator-(double a, DoublePair b) { return DoublePair::both(a)
 inline DoublePair operator*(double a, DoublePair b) { return DoublePair::both(a) * b; }
 inline DoublePair operator/(double a, DoublePair b) { return DoublePair::both(a) / b; }
 
+// The min/max helpers the gain computer uses, as one set handed to its
+// templates: these are the instructions in SSE encoding; the AVX loop hands in
+// a VEX-encoded set, so that no SSE-encoded instruction runs among its
+// 256-bit ones.
+struct SseMinMax {
+    static double fminNotNaN(double x, double y) { return korvane::fminNotNaN(x, y); }
+    static double fmaxNotNaN(double x, double y) { return korvane::fmaxNotNaN(x, y); }
+    static DoublePair fminNotNaN(DoublePair x, double y) { return korvane::fminNotNaN(x, y); }
+    static double fminC(double x, double y) { return korvane::fminC(x, y); }
+    static double fmaxC(double x, double y) { return korvane::fmaxC(x, y); }
+};
+
 }  // namespace korvane

@@ -23,6 +23,12 @@ inline uint64_t doubleBits(double d) {
     return u;
 }
 
+inline uint32_t floatToBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 inline double doubleFromBits(uint64_t u) {
     double d;
     std::memcpy(&d, &u, sizeof d);

@@ -54,27 +54,28 @@ inline Gain ceilingFor(Gain previousGain, const BlockCoefficients& k) {
 }
 
 // The gain at window position t, from the curve through the three points.
-// Position is double, or DoublePair for two frames of one window.
-template <class Position>
+// Position is double, or DoublePair for two frames of one window. MinMax is
+// the set of min/max helpers (SseMinMax, double_pair.h), here and below.
+template <class Position, class MinMax = SseMinMax>
 inline Position gainAt(Position t, const GainState& g) {
     const Position u = 1.0 - t;
     // pointMid enters twice (on its own and in the middle term); the terms
     // are added left to right.
     const Position curve = (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t +
                            (t * g.pointNew) * t;
-    return 1.0 - fminNotNaN(curve, 0.9999);
+    return 1.0 - MinMax::fminNotNaN(curve, 0.9999);
 }
 
 // The envelope and the window sum of one frame. fminC/fmaxC, like fmin/fmax,
 // return the other operand for a NaN, which keeps NaN peaks out of the
 // state. kCeilingIsANumber (see ceilingStaysANumber) lets the envelope use
 // the one-instruction forms, exact when the second operand cannot be NaN.
-template <bool kCeilingIsANumber = false>
+template <bool kCeilingIsANumber = false, class MinMax = SseMinMax>
 inline void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
     if constexpr (kCeilingIsANumber) {
-        g.envelope = fmaxNotNaN(g.envelope - k.releaseSpeed, fminNotNaN(peak, ceiling));
+        g.envelope = MinMax::fmaxNotNaN(g.envelope - k.releaseSpeed, MinMax::fminNotNaN(peak, ceiling));
     } else {
-        g.envelope = fmaxC(g.envelope - k.releaseSpeed, fminC(peak, ceiling));
+        g.envelope = MinMax::fmaxC(g.envelope - k.releaseSpeed, MinMax::fminC(peak, ceiling));
     }
     g.windowSum = g.envelope * k.windowStep + g.windowSum;
 }
@@ -112,23 +113,32 @@ struct WindowRun {
     bool closes;  // the last frame closes the window
 };
 inline WindowRun advanceWindowPos(GainState& g, const BlockCoefficients& k, double* t, int32_t maxFrames) {
+    // In locals, which the stores to t cannot alias.
+    const double step = k.windowStep, limit = k.windowLimit;
+    double pos = g.windowPos;
+    WindowRun run{maxFrames, false};
     for (int32_t j = 0; j < maxFrames; ++j) {
-        g.windowPos = k.windowStep + g.windowPos;
-        t[j] = g.windowPos;
-        if (g.windowPos > k.windowLimit) return {j + 1, true};
+        pos = step + pos;
+        t[j] = pos;
+        if (pos > limit) {
+            run = {j + 1, true};
+            break;
+        }
     }
-    return {maxFrames, false};
+    g.windowPos = pos;
+    return run;
 }
 
 // gains[0] is the gain before the run; gains[j + 1] becomes the new gain of
 // frame j for every frame that does not close the window (a closing frame's
 // gain needs the window sum: see finishRun), two frames at a time. t and
 // gains have room for one more frame than the run, for the spare lane.
+template <class MinMax = SseMinMax>
 inline void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
     const int32_t open = run.closes ? run.frames - 1 : run.frames;
     gains[0] = g.gain;
     t[open] = t[open > 0 ? open - 1 : 0];  // spare lane of an odd count
-    for (int32_t j = 0; j < open; j += 2) gainAt(DoublePair::load(t + j), g).store(gains + j + 1);
+    for (int32_t j = 0; j < open; j += 2) gainAt<DoublePair, MinMax>(DoublePair::load(t + j), g).store(gains + j + 1);
     if (run.closes) gains[run.frames] = gains[open];  // placeholder until finishRun
 }
 
@@ -146,10 +156,11 @@ inline void scalesAhead(const double* gains, int32_t frames, const BlockCoeffici
 
 // After the run's envelope steps: the close, if any, and the gain of the
 // last frame is stored as the state's gain (and in the spare slot).
+template <class MinMax = SseMinMax>
 inline void finishRun(GainState& g, WindowRun run, double* gains) {
     if (run.closes) {
         closeWindow(g);
-        gains[run.frames] = gainAt(g.windowPos, g);
+        gains[run.frames] = gainAt<double, MinMax>(g.windowPos, g);
     }
     g.gain = gains[run.frames];
     gains[run.frames + 1] = g.gain;

@@ -6,148 +6,87 @@
 
 #include "block_coefficients.h"
 #include "floating_point_guard.h"
+#include "mono_processor_avx.h"
 #include "output_shaper.h"
 
 namespace korvane {
 
 namespace {
 
-// Frames are worked in runs of up to kChunkFrames that stop at a window
-// close (see WindowRun). A run begins with its gains and what follows from
-// them (ceilings, wet-mode scales), two frames at a time. Then each frame is
-// done in two parts. The first is the serial part, which each frame needs
-// the previous frame's result for: guard, scaling, envelope and generator.
-// The second shapes, two frames at a time side by side in one register; no
-// other frame waits for it, but its chain of dependent operations is long.
-// So the loop is pipelined by run: each step shapes two frames of the
-// previous run and begins two of the current run (guard and scaling side by
-// side, then the two envelope steps), independent strands the processor
-// overlaps. The dither, whose extended-precision steps lengthen
-// the chain further, and the stores follow in a pass of their own. Every
-// input is read (begun) before the output of its frame is written, so
-// in-place processing works.
-constexpr uint32_t kChunkFrames = 64;
+// The SSE2 form of the frame loop: two lanes throughout.
+#define KORVANE_MONO_TARGET
+using LoopMinMax = SseMinMax;
+constexpr uint32_t kShapeFrames = 2;
+constexpr uint32_t kSpareFrames = 1;
 
-// A run of frames between its first part and its output.
-struct BegunRun {
-    uint32_t start;
-    uint32_t frames;
-    WindowRun window;
-    // One slot more than a chunk in the arrays worked two frames at a time,
-    // for the spare lane of an odd count; its results are never used.
-    double gains[kChunkFrames + 2];  // gains[j + 1] is the new gain of frame j
-    double dry[kChunkFrames + 1];
-    double scaled[kChunkFrames + 1];  // replaced by the shaped output
-    NoiseState advanced[kChunkFrames + 1];  // generator state after each frame, for the dither
-};
+inline void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
 
-// Mode and bypass are fixed for the whole call, and so is whether a ceiling
-// can be NaN, so each combination gets its own copy of the loop, in which the
-// per-frame operations' tests fold away.
-template <bool kWetMode, bool kBypassed, bool kCeilingIsANumber>
-void runFrames(GainState& gainState, NoiseState& noiseState, BlockCoefficients k, const float* input,
-               float* output, uint32_t frameCount, uint32_t stride) {
-    k.wetMode = kWetMode;
-    k.bypassed = kBypassed;
-    // The state lives in locals for the loop; the float buffers cannot alias it.
-    GainState g = gainState;
-    NoiseState noise = noiseState;
-    double t[kChunkFrames + 1], ceilings[kChunkFrames + 1], quotients[kChunkFrames + 1];
-    BegunRun runs[2];
-
-    // Plans the run that starts at frame start (none past the end).
-    const auto plan = [&](BegunRun& r, uint32_t start) {
-        const uint32_t left = frameCount - start;
-        r.start = start;
-        r.window = {static_cast<int32_t>(left < kChunkFrames ? left : kChunkFrames), false};
-        if (!k.bypassed && r.window.frames > 0) {
-            r.window = advanceWindowPos(g, k, t, r.window.frames);
-            gainsAhead(g, r.window, t, r.gains);
-            scalesAhead(r.gains, r.window.frames, k, ceilings, quotients);
-        }
-        r.frames = static_cast<uint32_t>(r.window.frames);
-    };
-    // Begins frames j and j + 1 side by side, or only j when it is the run's
-    // last: then the spare lane repeats frame j and the generator steps once.
-    const auto beginPair = [&](BegunRun& r, uint32_t j) {
-        const bool both = j + 1 < r.frames;
-        const std::size_t first = static_cast<std::size_t>(r.start) + j;
-        const std::size_t second = both ? first + 1 : first;
-        const NoiseState before = noise;
-        r.advanced[j] = stepNoise(noise);
-        r.advanced[j + 1] = both ? stepNoise(noise) : r.advanced[j];
-        const DoublePair x = DoublePair::ofFloats(input[first * stride], input[second * stride]);
-        const DoublePair dry = guardDenormal(x, DoublePair::ofUnsigned(before, r.advanced[j]));
-        dry.store(r.dry + j);
-        if (!k.bypassed) {
-            // scaleInput, with the wet-mode quotient worked out ahead.
-            const DoublePair scaled = k.wetMode ? dry * DoublePair::load(quotients + j) : dry / k.threshold;
-            scaled.store(r.scaled + j);
-            followPeak<kCeilingIsANumber>(g, std::fabs(scaled.left()), ceilings[j], k);
-            if (both) followPeak<kCeilingIsANumber>(g, std::fabs(scaled.right()), ceilings[j + 1], k);
-        }
-    };
-    const auto endBegun = [&](BegunRun& r) {
-        if (!k.bypassed && r.frames > 0) finishRun(g, r.window, r.gains);
-    };
-    const auto shapePair = [&](BegunRun& r, uint32_t j) {
-        const DoublePair gains = DoublePair::load(r.gains + j + 1);
-        shapeSample(DoublePair::load(r.scaled + j), DoublePair::load(r.dry + j), gains, k).store(r.scaled + j);
-    };
-    const auto store = [&](const BegunRun& r) {
-        const double* shaped = k.bypassed ? r.dry : r.scaled;
-        float* out = output + static_cast<std::size_t>(r.start) * stride;
-        // The dither's exact double parts first, two frames at a time, so that
-        // the extended-precision steps that follow are short chains.
-        double scales[kChunkFrames + 1], bases[kChunkFrames + 1];
-        for (uint32_t j = 0; j < r.frames; j += 2) {
-            floatExponentScale(DoublePair::load(shaped + j), 62).store(scales + j);
-            (DoublePair::ofUnsigned(r.advanced[j], r.advanced[j + 1]) - 2147483647.0).store(bases + j);
-        }
-        for (uint32_t j = 0; j < r.frames; ++j) {
-            out[static_cast<std::size_t>(j) * stride] =
-                static_cast<float>(addExtendedDither(shaped[j], bases[j], scales[j]));
-        }
-    };
-
-    BegunRun* previous = &runs[0];
-    BegunRun* current = &runs[1];
-    plan(*previous, 0);
-    for (uint32_t j = 0; j < previous->frames; j += 2) beginPair(*previous, j);
-    endBegun(*previous);
-    while (previous->frames > 0) {
-        plan(*current, previous->start + previous->frames);
-        const uint32_t steps = previous->frames > current->frames ? previous->frames : current->frames;
-        for (uint32_t j = 0; j < steps; j += 2) {
-            if (!k.bypassed && j < previous->frames) shapePair(*previous, j);
-            if (j < current->frames) beginPair(*current, j);
-        }
-        endBegun(*current);
-        store(*previous);
-        std::swap(previous, current);
-    }
-    gainState = g;
-    noiseState = noise;
+inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) {
+    gainsAhead(g, run, t, gains);
 }
 
+inline void scalesAheadOf(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
+                          double* quotients) {
+    scalesAhead(gains, frames, k, ceilings, quotients);
+}
+
+inline void shapeFrames(double* scaled, const double* dry, const double* gains, const BlockCoefficients& k) {
+    shapeSample(DoublePair::load(scaled), DoublePair::load(dry), DoublePair::load(gains), k).store(scaled);
+}
+
+inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
+    int kept = 3;
+    for (uint32_t j = 0; j < frames; j += 2) {
+        const bool both = j + 1 < frames;
+        float left, right;
+        kept &= ditherKeepsNearestFloat(DoublePair::load(shaped + j), left, right) | (both ? 0 : 2);
+        out[static_cast<std::size_t>(j) * stride] = left;
+        if (both) out[static_cast<std::size_t>(j + 1) * stride] = right;
+    }
+    return kept == 3;
+}
+
+#include "mono_frame_loop.inc"
+#undef KORVANE_MONO_TARGET
+
 }  // namespace
+
+bool monoLoopBuilt(MonoLoop loop) { return loop == MonoLoop::kSse2 || KORVANE_MONO_AVX; }
+
+bool monoLoopRuns(MonoLoop loop) {
+    if (loop == MonoLoop::kSse2) return true;
+#if KORVANE_MONO_AVX
+    // The processor's and the operating system's support (the wide registers
+    // must be saved on a switch): libgcc's start-up code reads both before
+    // any constructor of ours runs, and this only reads what it found.
+    return __builtin_cpu_supports("avx") != 0;
+#else
+    return false;
+#endif
+}
+
+void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, double sampleRate, float A,
+                        float B, float C, float D, const float* input, float* output, uint32_t frameCount,
+                        uint32_t stride) {
+    const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
+    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
+    if (frameCount == 0) return;
+#if KORVANE_MONO_AVX
+    if (loop == MonoLoop::kAvx) {
+        monoFramesAvx(gainState, noise, k, input, output, frameCount, stride);
+        return;
+    }
+#else
+    (void)loop;
+#endif
+    monoFrames(gainState, noise, k, input, output, frameCount, stride);
+}
 
 void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
                       float C, float D, const float* input, float* output, uint32_t frameCount,
                       uint32_t stride) {
-    const FloatingPointGuard fpGuard;
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
-    if (frameCount == 0) return;
-    const bool fast = ceilingStaysANumber(gainState, k);
-    if (k.bypassed) {
-        runFrames<true, true, false>(gainState, noise, k, input, output, frameCount, stride);
-    } else if (k.wetMode) {
-        fast ? runFrames<true, false, true>(gainState, noise, k, input, output, frameCount, stride)
-             : runFrames<true, false, false>(gainState, noise, k, input, output, frameCount, stride);
-    } else {
-        fast ? runFrames<false, false, true>(gainState, noise, k, input, output, frameCount, stride)
-             : runFrames<false, false, false>(gainState, noise, k, input, output, frameCount, stride);
-    }
+    const MonoLoop loop = monoLoopRuns(MonoLoop::kAvx) ? MonoLoop::kAvx : MonoLoop::kSse2;
+    processMonoBlockOn(loop, gainState, noise, sampleRate, A, B, C, D, input, output, frameCount, stride);
 }
 
 }  // namespace korvane

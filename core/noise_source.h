@@ -3,6 +3,8 @@
 // just before a sample is rounded to 32-bit float.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "double_pair.h"
@@ -95,6 +97,49 @@ inline double addExtendedDither(double y, double base, double scale) {
 // On x86 this needs the x87 precision control at 64 bits (FloatingPointGuard).
 inline double addFloatDitherExtended(double y, uint32_t s) {
     return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), 62));
+}
+
+// Whether the mono dither, rounded to float, gives the float nearest to y
+// whatever the state. Nearly always true, so the frame loops round y straight
+// to float and take the extended-precision steps only where this is false.
+// Why it holds: let e be the exponent of the float of y (as for
+// floatExponentScale), finite and non-zero. Then |y| <= 2^e and the term t has
+// |t| <= 2^31 * 3.553e-44 * 2^(e + 62) * (1 + 2^-63)^2 < 2^(e - 51). With
+// d = 2^(e - 38) (the widened float's exponent bits give 2^(e - 1) exactly,
+// times 2^-37), lo = y - d and hi = y + d, each rounded to double (error at
+// most 2^(e - 53)), lie below and above y + t. The dithered sum is y + t
+// rounded to extended, then to double, then to float: each rounding is
+// monotonic and leaves a double as it is, so the result lies between the
+// floats of lo and hi. When those are the same float, so are the result and
+// the float of y. Zero, infinite and NaN floats of y are left to the
+// extended steps.
+inline bool ditherKeepsNearestFloat(double y) {
+    const float nearest = static_cast<float>(y);
+    const double d = doubleFromBits(doubleBits(static_cast<double>(nearest)) & 0x7FF0000000000000u) * 0x1p-37;
+    return std::fabs(nearest) > 0.0f && std::fabs(nearest) <= FLT_MAX &&
+           floatToBits(static_cast<float>(y - d)) == floatToBits(static_cast<float>(y + d));
+}
+
+// The same for two frames: bit 0 for the left lane, bit 1 for the right.
+// The floats of y are stored in nearest.
+inline int ditherKeepsNearestFloat(DoublePair y, float& nearestLeft, float& nearestRight) {
+#if KORVANE_SSE2
+    const __m128 nearest = _mm_cvtpd_ps(y.v);
+    const __m128d exponent = _mm_and_pd(_mm_cvtps_pd(nearest), _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000)));
+    const __m128d d = _mm_mul_pd(exponent, _mm_set1_pd(0x1p-37));
+    const __m128i lo = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(y.v, d)));
+    const __m128i hi = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(y.v, d)));
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), nearest);
+    const __m128 finiteNonZero =
+        _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+    _mm_store_ss(&nearestLeft, nearest);
+    _mm_store_ss(&nearestRight, _mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)), finiteNonZero)) & 3;
+#else
+    nearestLeft = static_cast<float>(y.left());
+    nearestRight = static_cast<float>(y.right());
+    return (ditherKeepsNearestFloat(y.left()) ? 1 : 0) | (ditherKeepsNearestFloat(y.right()) ? 2 : 0);
+#endif
 }
 
 }  // namespace korvane

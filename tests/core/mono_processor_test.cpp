@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "mono_loop_fixture.h"
 #include "processor_test_support.h"
 
 namespace korvane {
@@ -19,14 +20,18 @@ struct MonoState {
 
 MonoState warmMono() { return {warmState().gain, 4294934529u}; }
 
-void run(MonoState& st, ControlSet c, const float* in, float* out, uint32_t frames, uint32_t stride = 1,
-         double rate = 44100.0) {
-    processMonoBlock(st.gain, st.noise, rate, c.A, c.B, c.C, c.D, in, out, frames, stride);
-}
-
 bool sameState(const MonoState& a, const MonoState& b) { return sameBits(a.gain, b.gain) && a.noise == b.noise; }
 
-TEST(MonoProcessor, NoFramesChangeNothing) {
+class MonoProcessor : public OnEachMonoLoop {
+protected:
+    void run(MonoState& st, ControlSet c, const float* in, float* out, uint32_t frames, uint32_t stride = 1,
+             double rate = 44100.0) {
+        processMonoBlockOn(GetParam(), st.gain, st.noise, rate, c.A, c.B, c.C, c.D, in, out, frames, stride);
+    }
+};
+KORVANE_ON_EACH_MONO_LOOP(MonoProcessor);
+
+TEST_P(MonoProcessor, NoFramesChangeNothing) {
     MonoState st = warmMono();
     const MonoState before = st;
     std::vector<float> in = noise(4, 1), out(4, 3.0f);
@@ -35,7 +40,7 @@ TEST(MonoProcessor, NoFramesChangeNothing) {
     EXPECT_EQ(out, std::vector<float>(4, 3.0f));
 }
 
-TEST(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
+TEST_P(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     std::vector<float> in = noise(300, 2), out(300);
     in[3] = 0.0f;
     in[4] = -1e-30f;
@@ -61,7 +66,7 @@ TEST(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     EXPECT_EQ(st.noise, walk);
 }
 
-TEST(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
+TEST_P(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
     for (ControlSet c : {kWet, kInverse}) {
         const std::vector<float> in = noise(300, 3);
         MonoState whole = warmMono(), inPlace = warmMono(), parts = warmMono();
@@ -77,7 +82,7 @@ TEST(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
     }
 }
 
-TEST(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
+TEST_P(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
     for (ControlSet c : {kWet, kInverse}) {
         std::vector<float> in = noise(400, 4), negated(400), out(400);
         for (int i = 0; i < 400; ++i) negated[i] = -in[i];
@@ -88,7 +93,7 @@ TEST(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
     }
 }
 
-TEST(MonoProcessor, StrideTouchesOnlyItsSamples) {
+TEST_P(MonoProcessor, StrideTouchesOnlyItsSamples) {
     // Interleaved stereo processed in place as its left channel: the right
     // channel's samples keep their values, and the left ones come out as a
     // plain buffer of the left samples would.
@@ -109,7 +114,7 @@ TEST(MonoProcessor, StrideTouchesOnlyItsSamples) {
     EXPECT_TRUE(sameState(strided, plain));
 }
 
-TEST(MonoProcessor, NanLeavesTheStateFinite) {
+TEST_P(MonoProcessor, NanLeavesTheStateFinite) {
     std::vector<float> in = noise(200, 7), out(200);
     in[50] = NAN;
     in[60] = INFINITY;
@@ -119,7 +124,7 @@ TEST(MonoProcessor, NanLeavesTheStateFinite) {
     EXPECT_TRUE(allFinite(st.gain));
 }
 
-TEST(MonoProcessor, FirstFrameSeesGainZeroAndWindowsCloseOnTheirLastFrame) {
+TEST_P(MonoProcessor, FirstFrameSeesGainZeroAndWindowsCloseOnTheirLastFrame) {
     MonoState st{{}, 4294934529u};
     const std::vector<float> in = noise(240, 8);
     for (uint32_t frame = 1; frame <= 240; ++frame) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cfloat>
 #include <cmath>
 #include <vector>
+
+#include "floating_point_guard.h"
 
 namespace korvane {
 namespace {
@@ -133,6 +137,49 @@ TEST(NoiseSource, ExtendedDitherRoundsOnce) {
     EXPECT_EQ(addFloatDitherExtended(y, s), static_cast<double>(static_cast<ExtendedFloat>(y) + t));
     EXPECT_GT(viaDouble, y);
     EXPECT_GT(static_cast<float>(addFloatDitherExtended(y, s)), 1.0f);  // tie broken upward by the dither
+}
+
+uint32_t bitsOfFloat(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+TEST(NoiseSource, DitherKeepsTheNearestFloatOnlyWhereItCannotMove) {
+    const FloatingPointGuard fpGuard;  // extended steps at 64 bits, as in the processors
+    const uint32_t states[] = {1u, 2147483646u, 2147483647u, 2147483648u, 3000000000u, 4294967295u, 123456789u};
+    int moved = 0, kept = 0;
+    for (float f : {1.0f, 1.5f, -0.75f, 3e-5f, FLT_MIN, 1e-40f, 4e-45f, FLT_MAX, 0.99999994f, -65504.0f}) {
+        for (float neighbour : {std::nextafter(f, 0.0f), std::nextafter(f, 2.0f * f)}) {
+            if (std::isinf(neighbour)) continue;
+            const double midpoint = 0.5 * (static_cast<double>(f) + static_cast<double>(neighbour));  // exact
+            for (int k = -40; k <= 40; ++k) {
+                // Doubles a few units of the last place beside the midpoint, and some far off.
+                const double step = std::ldexp(std::fabs(midpoint), -52) * (std::abs(k) > 30 ? 1 << 20 : 1);
+                const double y = midpoint + k * step;
+                const bool keeps = ditherKeepsNearestFloat(y);
+                float left = 0.0f, right = 0.0f;
+                const int pair = ditherKeepsNearestFloat(DoublePair::of(y, -y), left, right);
+                EXPECT_EQ(pair, (keeps ? 1 : 0) | (ditherKeepsNearestFloat(-y) ? 2 : 0)) << y;
+                EXPECT_EQ(bitsOfFloat(left), bitsOfFloat(static_cast<float>(y)));
+                EXPECT_EQ(bitsOfFloat(right), bitsOfFloat(static_cast<float>(-y)));
+                for (uint32_t s : states) {
+                    const float dithered = static_cast<float>(addFloatDitherExtended(y, s));
+                    if (keeps) {
+                        ++kept;
+                        EXPECT_EQ(bitsOfFloat(dithered), bitsOfFloat(static_cast<float>(y))) << y << " " << s;
+                    } else if (bitsOfFloat(dithered) != bitsOfFloat(static_cast<float>(y))) {
+                        ++moved;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(moved, 0);  // beside a midpoint the extended steps do change the float
+    EXPECT_GT(kept, 0);
+    // Zero, infinite and NaN floats of y are left to the extended steps.
+    for (double y : {0.0, -1e-50, 1e300, static_cast<double>(INFINITY), static_cast<double>(NAN)})
+        EXPECT_FALSE(ditherKeepsNearestFloat(y)) << y;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "mono_loop_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "reference_processors.h"
@@ -155,7 +156,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
-void monoRounds(bool finiteOnly, unsigned seed) {
+void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
         StereoState seedState = random.state();
@@ -175,7 +176,7 @@ void monoRounds(bool finiteOnly, unsigned seed) {
             reference::processMonoBlock(plainGain, plainNoise, rate, c.A, c.B, c.C, c.D, in.data(), plain.data(),
                                         frames, stride);
             float* out = inPlace ? fast.data() : separate.data();
-            processMonoBlock(fastGain, fastNoise, rate, c.A, c.B, c.C, c.D, fast.data(), out, frames, stride);
+            processMonoBlockOn(loop, fastGain, fastNoise, rate, c.A, c.B, c.C, c.D, fast.data(), out, frames, stride);
             const std::vector<float>& result = inPlace ? fast : separate;
             for (std::size_t i = 0; i < in.size(); ++i)
                 ASSERT_TRUE(agree(result[i], plain[i])) << "round " << round << " sample " << i;
@@ -185,10 +186,55 @@ void monoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
+class ProcessorDifferentialMono : public OnEachMonoLoop {};
+KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
+
+// The generator's step undone: each xorshift is undone by repeating it.
+NoiseState stepBack(NoiseState s) {
+    for (int i = 0; i < 7; ++i) s = s ^ (s << 5);  // 7 * 5 > 32 bits
+    s = s ^ (s >> 17);  // 17 > 32 - 17: once undoes it
+    for (int i = 0; i < 3; ++i) s = s ^ (s << 13);
+    return s;
+}
+
+// Frames whose guarded value lies so near a float rounding boundary that the
+// dither moves it to the other float: the loop must take the extended steps.
+// The states were found by search; the block starts a few steps earlier, so
+// such a frame falls at each place in a step of the loop.
+TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
+    for (NoiseState boundary : {375993643u, 962321409u, 1500459493u, 1924642818u}) {
+        NoiseState start = boundary;
+        for (uint32_t at = 0; at < 6; ++at, start = stepBack(start)) {
+            const std::vector<float> zeros(67, 0.0f);
+            std::vector<float> fast(67), plain(67);
+            GainState fastGain{}, plainGain{};
+            NoiseState fastNoise = start, plainNoise = start;
+            for (ControlSet c : {kDefaultControls, kWet}) {  // bypass, then wet mode on the guarded zeros
+                processMonoBlockOn(GetParam(), fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
+                                   fast.data(), 67, 1);
+                reference::processMonoBlock(plainGain, plainNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
+                                            plain.data(), 67, 1);
+                EXPECT_EQ(firstDifference(fast, plain), -1) << boundary << " at " << at;
+            }
+            NoiseState forward = start;
+            for (uint32_t i = 0; i < at; ++i) stepNoise(forward);
+            ASSERT_EQ(forward, boundary);
+            // In bypass that frame's output is its guarded value, dithered.
+            const float guarded = static_cast<float>(unsignedToDouble(boundary) * 1.18e-17);
+            GainState g{};
+            NoiseState n = start;
+            const ControlSet bypass = kDefaultControls;
+            processMonoBlockOn(GetParam(), g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(),
+                               fast.data(), at + 1, 1);
+            EXPECT_NE(floatBits(fast[at]), floatBits(guarded)) << boundary << " at " << at;
+        }
+    }
+}
+
 TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
 TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
-TEST(ProcessorDifferential, MonoMatchesThePlainFormBitForBit) { monoRounds(true, 3); }
-TEST(ProcessorDifferential, MonoWithNonFiniteControls) { monoRounds(false, 4); }
+TEST_P(ProcessorDifferentialMono, MatchesThePlainFormBitForBit) { monoRounds(GetParam(), true, 3); }
+TEST_P(ProcessorDifferentialMono, WithNonFiniteControls) { monoRounds(GetParam(), false, 4); }
 
 }  // namespace
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mono_loop_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "stereo_processor.h"
@@ -92,13 +93,13 @@ void checkStereo(const StereoGolden<OutBits>& g, const char* name) {
     EXPECT_EQ(st.noiseR, g.finalR) << name;
 }
 
-void checkMono(const MonoGolden& g, const char* name) {
+void checkMono(MonoLoop loop, const MonoGolden& g, const char* name) {
     GainState gain = gainOf(g.gain);
     NoiseState noise = g.noise;
     float in[kMaxFrames], out[kMaxFrames];
     for (int i = 0; i < g.frames; ++i) in[i] = fromBits<float>(g.input[i]);
     const ControlSet c = controlsOf(g.controls);
-    processMonoBlock(gain, noise, g.rate, c.A, c.B, c.C, c.D, in, out, static_cast<uint32_t>(g.frames), 1);
+    processMonoBlockOn(loop, gain, noise, g.rate, c.A, c.B, c.C, c.D, in, out, static_cast<uint32_t>(g.frames), 1);
     for (int i = 0; i < g.frames; ++i) EXPECT_EQ(floatBits(out[i]), g.output[i]) << name << " frame " << i;
     expectGain(gain, g.finalGain, name);
     EXPECT_EQ(noise, g.finalNoise) << name;
@@ -111,10 +112,13 @@ TEST(ProcessorGolden, StereoBlocks) {
     checkStereo<float>(stereo32Bypass, "stereo32Bypass");  // guard and dither on tiny inputs
 }
 
-TEST(ProcessorGolden, MonoBlocks) {
-    checkMono(monoWet, "monoWet");  // closes a window on its first frame
-    checkMono(monoInverse, "monoInverse");
-    checkMono(monoSilence, "monoSilence");  // every input replaced by the guard
+class ProcessorGoldenMono : public OnEachMonoLoop {};
+KORVANE_ON_EACH_MONO_LOOP(ProcessorGoldenMono);
+
+TEST_P(ProcessorGoldenMono, Blocks) {
+    checkMono(GetParam(), monoWet, "monoWet");  // closes a window on its first frame
+    checkMono(GetParam(), monoInverse, "monoInverse");
+    checkMono(GetParam(), monoSilence, "monoSilence");  // every input replaced by the guard
 }
 
 // The script's pow is x86-64 glibc's. C = 0 needs pow(0.4, 4), where mingw's
