@@ -6,6 +6,7 @@
 // form.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <map>
@@ -105,20 +106,32 @@ BENCHMARK_TEMPLATE(monoBench, 0)->Name("mono/fast")->Apply(modes);
 BENCHMARK_TEMPLATE(monoBench, 2)->Name("mono/plain")->Apply(modes);
 BENCHMARK_TEMPLATE(monoBench, 1)->Name("mono-sse2/fast")->Apply(modes);
 
-// Collects ns per frame from every run and prints the summary table.
+// Collects ns per frame from every run and prints the summary table, with
+// the median of the repetitions (or the reported median when only the
+// aggregates are reported).
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.error_occurred) continue;
             const double nsPerFrame = run.GetAdjustedRealTime() / kBlock;  // time unit is ns
-            nsPerFrame_[run.benchmark_name()] = nsPerFrame;
+            if (run.run_type == Run::RT_Iteration) {
+                repetitions_[run.run_name.str()].push_back(nsPerFrame);
+            } else if (run.aggregate_name == "median") {
+                nsPerFrame_[run.run_name.str()] = nsPerFrame;
+            }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, values] : repetitions_) {
+            if (nsPerFrame_.count(name)) continue;
+            std::sort(values.begin(), values.end());
+            const size_t n = values.size();
+            nsPerFrame_[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        }
         std::printf("\nblock %d frames, real-time factor at %.0f Hz on one core\n", kBlock, kRate);
         std::printf("%-9s %-8s %10s %10s %12s %9s\n", "path", "mode", "fast ns/f", "plain ns/f",
                     "RT factor", "speed-up");
@@ -141,6 +154,7 @@ public:
     }
 
 private:
+    std::map<std::string, std::vector<double>> repetitions_;
     std::map<std::string, double> nsPerFrame_;
 };
 
