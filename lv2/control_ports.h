@@ -12,13 +12,13 @@ class ControlPorts {
 public:
     // Until the host connects a port, it reads as the table's default.
     ControlPorts() {
-        for (int i = 0; i < kNumControls; ++i) ports_[i] = &kDefaults[i];
+        for (int i = 0; i < kNumControls; ++i) ports_[i] = &kControls[i].defaultValue;
     }
 
     // A null location (a host disconnecting) falls back to the default.
     void connect(uint32_t index, const void* data) {
         if (index >= static_cast<uint32_t>(kNumControls)) return;
-        ports_[index] = data ? static_cast<const float*>(data) : &kDefaults[index];
+        ports_[index] = data ? static_cast<const float*>(data) : &kControls[index].defaultValue;
     }
 
     // Each port read once; values outside 0..1 are used as they stand.
@@ -29,9 +29,6 @@ public:
     }
 
 private:
-    static constexpr float kDefaults[kNumControls] = {
-        kControls[0].defaultValue, kControls[1].defaultValue, kControls[2].defaultValue,
-        kControls[3].defaultValue};
     const float* ports_[kNumControls];
 };
 

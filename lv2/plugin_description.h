@@ -52,7 +52,7 @@ inline constexpr PluginInfo kMonoPlugin = {
 };
 
 inline constexpr const PluginInfo* kPlugins[] = {&kStereoPlugin, &kMonoPlugin};
-inline constexpr uint32_t kNumPlugins = 2;
+inline constexpr uint32_t kNumPlugins = sizeof kPlugins / sizeof kPlugins[0];
 
 // Version of the description (the URIs carry no version): an even minor
 // version marks a release.
