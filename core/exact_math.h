@@ -23,7 +23,7 @@ inline uint64_t doubleBits(double d) {
     return u;
 }
 
-inline uint32_t floatToBits(float f) {
+inline uint32_t floatBits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;

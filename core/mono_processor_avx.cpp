@@ -10,9 +10,9 @@
 // 256-bit values live only in registers and locals of the helpers below,
 // loaded and stored unaligned; only the compiler's spills use the stack
 // (see core/CMakeLists.txt for their alignment). The min/max instructions
-// are written out in VEX
-// encoding (vminpd and the like): an SSE-encoded one among 256-bit
-// instructions would cost a state change of the processor each time.
+// are written out in VEX encoding (vminpd and the like): an SSE-encoded one
+// among 256-bit instructions would cost a state change of the processor
+// each time.
 #include "mono_processor_avx.h"
 
 #if KORVANE_MONO_AVX

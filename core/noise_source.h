@@ -117,7 +117,7 @@ inline bool ditherKeepsNearestFloat(double y) {
     const float nearest = static_cast<float>(y);
     const double d = doubleFromBits(doubleBits(static_cast<double>(nearest)) & 0x7FF0000000000000u) * 0x1p-37;
     return std::fabs(nearest) > 0.0f && std::fabs(nearest) <= FLT_MAX &&
-           floatToBits(static_cast<float>(y - d)) == floatToBits(static_cast<float>(y + d));
+           floatBits(static_cast<float>(y - d)) == floatBits(static_cast<float>(y + d));
 }
 
 // The same for two frames: bit 0 for the left lane, bit 1 for the right.

@@ -3,27 +3,18 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
+#include "exact_math.h"
 #include "gain_computer.h"
 #include "noise_source.h"
 #include "stereo_processor.h"
 
 namespace korvane::testing {
 
-inline uint32_t floatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-inline uint64_t bitsOf(double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-}
+// floatBits and doubleBits come from exact_math.h.
+inline uint64_t bitsOf(double d) { return doubleBits(d); }
 inline uint32_t bitsOf(float f) { return floatBits(f); }
 
 // Bit-for-bit equality of two buffers; returns the first differing index or -1.
