@@ -7,10 +7,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "controls.h"
+#include "exact_math.h"
 #include "reference_blocks.h"
 #include "stereo_processor.h"
 #include "test_signal.h"
@@ -27,11 +27,7 @@ inline uint64_t fnv1a(uint64_t h, const void* data, size_t size) {
     return h;
 }
 
-inline uint64_t bitsOf(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+inline uint64_t bitsOf(double v) { return korvane::doubleBits(v); }
 
 inline uint32_t referenceSignalSeed(size_t caseIndex) {
     return 1000 + 10 * static_cast<uint32_t>(caseIndex);
