@@ -56,8 +56,8 @@ ComponentResult KorvaneMono::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnit
     return AUEffectBase::GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
 }
 
-ComponentResult KorvaneMono::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                         AudioUnitElement inElement, void* outData) {
+ComponentResult KorvaneMono::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                         void* outData) {
     return AUEffectBase::GetProperty(inID, inScope, inElement, outData);
 }
 

@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -82,8 +82,7 @@ void monoBench(benchmark::State& bs) {
         if constexpr (kForm == 2) {
             reference::processMonoBlock(g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
         } else if constexpr (kForm == 1) {
-            processMonoBlockOn(MonoLoop::kSse2, g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock,
-                               1);
+            processMonoBlockOn(MonoLoop::kSse2, g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
         } else {
             processMonoBlock(g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
         }
@@ -133,8 +132,8 @@ public:
             nsPerFrame_[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
         }
         std::printf("\nblock %d frames, real-time factor at %.0f Hz on one core\n", kBlock, kRate);
-        std::printf("%-9s %-8s %10s %10s %12s %9s\n", "path", "mode", "fast ns/f", "plain ns/f",
-                    "RT factor", "speed-up");
+        std::printf("%-9s %-8s %10s %10s %12s %9s\n", "path", "mode", "fast ns/f", "plain ns/f", "RT factor",
+                    "speed-up");
         for (const char* path : {"stereo32", "stereo64", "mono", "mono-sse2"}) {
             for (int m = kWet; m <= kSilence; ++m) {
                 const std::string suffix = "/" + std::to_string(m);
@@ -143,11 +142,10 @@ public:
                 if (fast == nsPerFrame_.end()) continue;
                 const double rt = 1e9 / (fast->second * kRate);
                 if (plain == nsPerFrame_.end()) {
-                    std::printf("%-9s %-8s %10.2f %10s %12.0f %9s\n", path, kModeNames[m], fast->second, "-",
-                                rt, "-");
+                    std::printf("%-9s %-8s %10.2f %10s %12.0f %9s\n", path, kModeNames[m], fast->second, "-", rt, "-");
                 } else {
-                    std::printf("%-9s %-8s %10.2f %10.2f %12.0f %8.2fx\n", path, kModeNames[m],
-                                fast->second, plain->second, rt, plain->second / fast->second);
+                    std::printf("%-9s %-8s %10.2f %10.2f %12.0f %8.2fx\n", path, kModeNames[m], fast->second,
+                                plain->second, rt, plain->second / fast->second);
                 }
             }
         }

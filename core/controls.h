@@ -18,9 +18,9 @@ struct ControlSet {
 struct ControlInfo {
     int index;
     float ControlSet::*field;
-    const char* name;     // host-visible name, at most 8 ASCII characters
-    const char* symbol;   // lower-case identifier for description files and options
-    float defaultValue;   // stored as this exact float in every build
+    const char* name;    // host-visible name, at most 8 ASCII characters
+    const char* symbol;  // lower-case identifier for description files and options
+    float defaultValue;  // stored as this exact float in every build
     float minValue;
     float maxValue;
 };
@@ -34,17 +34,12 @@ inline constexpr ControlInfo kControls[kNumControls] = {
     {3, &ControlSet::D, "Inv/Wet", "inv_wet", 1.0f, 0.0f, 1.0f},
 };
 
-inline constexpr ControlSet kDefaultControls = {
-    kControls[0].defaultValue, kControls[1].defaultValue,
-    kControls[2].defaultValue, kControls[3].defaultValue};
+inline constexpr ControlSet kDefaultControls = {kControls[0].defaultValue, kControls[1].defaultValue,
+                                                kControls[2].defaultValue, kControls[3].defaultValue};
 
-inline constexpr bool isControlIndex(long long index) {
-    return index >= 0 && index < kNumControls;
-}
+inline constexpr bool isControlIndex(long long index) { return index >= 0 && index < kNumControls; }
 
-inline constexpr float controlValue(const ControlSet& set, int index) {
-    return set.*(kControls[index].field);
-}
+inline constexpr float controlValue(const ControlSet& set, int index) { return set.*(kControls[index].field); }
 
 inline constexpr void setControlValue(ControlSet& set, int index, float value) {
     set.*(kControls[index].field) = value;

@@ -28,8 +28,8 @@ struct DoublePair {
         // Both values in one general register, moved over in one go.
         const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(left | static_cast<uint64_t>(right) << 32));
 #else
-        const __m128i values = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(left)),
-                                                  _mm_cvtsi32_si128(static_cast<int>(right)));
+        const __m128i values =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(left)), _mm_cvtsi32_si128(static_cast<int>(right)));
 #endif
         const __m128i bits = _mm_unpacklo_epi32(values, _mm_set1_epi32(0x43300000));
         return {_mm_sub_pd(_mm_castsi128_pd(bits), _mm_set1_pd(4503599627370496.0))};
@@ -45,9 +45,7 @@ inline DoublePair operator-(DoublePair a, DoublePair b) { return {_mm_sub_pd(a.v
 inline DoublePair operator*(DoublePair a, DoublePair b) { return {_mm_mul_pd(a.v, b.v)}; }
 inline DoublePair operator/(DoublePair a, DoublePair b) { return {_mm_div_pd(a.v, b.v)}; }
 
-inline DoublePair abs(DoublePair a) {
-    return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)};
-}
+inline DoublePair abs(DoublePair a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
 
 inline DoublePair select(__m128d mask, DoublePair a, DoublePair b) { return {selectLanes(mask, a.v, b.v)}; }
 
@@ -73,7 +71,8 @@ inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacem
 inline DoublePair floatExponentScale(DoublePair y, int offset) {
     const __m128d widened = _mm_cvtps_pd(_mm_cvtpd_ps(y.v));
     const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), _mm_set1_epi64x(0x7FF0000000000000));
-    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(offset + 1) << 52)));
+    const __m128i scaled =
+        _mm_add_epi64(field, _mm_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(offset + 1) << 52)));
     const __m128d isZero = _mm_cmpeq_pd(widened, _mm_setzero_pd());
     return select(isZero, DoublePair::both(powerOfTwo(offset)), {_mm_castsi128_pd(scaled)});
 }
@@ -112,16 +111,13 @@ inline DoublePair operator/(DoublePair a, DoublePair b) { return {a.l / b.l, a.r
 inline DoublePair abs(DoublePair a) { return {std::fabs(a.l), std::fabs(a.r)}; }
 inline DoublePair fminC(DoublePair x, DoublePair y) { return {fminC(x.l, y.l), fminC(x.r, y.r)}; }
 inline DoublePair fmaxC(DoublePair x, DoublePair y) { return {fmaxC(x.l, y.l), fmaxC(x.r, y.r)}; }
-inline DoublePair clampC(DoublePair x, double lo, double hi) {
-    return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)};
-}
+inline DoublePair clampC(DoublePair x, double lo, double hi) { return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)}; }
 inline DoublePair fminNotNaN(DoublePair x, double y) { return {fminNotNaN(x.l, y), fminNotNaN(x.r, y)}; }
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
     return {std::fabs(x.l) < limit ? replacement.l : x.l, std::fabs(x.r) < limit ? replacement.r : x.r};
 }
 inline DoublePair floatExponentScale(DoublePair y, int offset) {
-    return {floatExponentScale(static_cast<float>(y.l), offset),
-            floatExponentScale(static_cast<float>(y.r), offset)};
+    return {floatExponentScale(static_cast<float>(y.l), offset), floatExponentScale(static_cast<float>(y.r), offset)};
 }
 inline void storeFloats(DoublePair a, float& left, float& right) {
     left = static_cast<float>(a.l);

@@ -60,13 +60,14 @@ inline __m128d selectLanes(__m128d mask, __m128d a, __m128d b) {
 inline double fminC(double x, double y) {
 #if KORVANE_SSE2
     double result = x, min = y, second = y;
-    __asm__("cmpunordsd %[result], %[result]\n\t"  // all ones if x is a NaN
-            "minsd %[x], %[min]\n\t"                // y < x ? y : x, and x if either is a NaN
-            "andpd %[result], %[second]\n\t"
-            "andnpd %[min], %[result]\n\t"
-            "orpd %[second], %[result]"
-            : [result] "+&x"(result), [min] "+&x"(min), [second] "+&x"(second)
-            : [x] "x"(x));
+    __asm__(
+        "cmpunordsd %[result], %[result]\n\t"  // all ones if x is a NaN
+        "minsd %[x], %[min]\n\t"               // y < x ? y : x, and x if either is a NaN
+        "andpd %[result], %[second]\n\t"
+        "andnpd %[min], %[result]\n\t"
+        "orpd %[second], %[result]"
+        : [result] "+&x"(result), [min] "+&x"(min), [second] "+&x"(second)
+        : [x] "x"(x));
     return result;
 #else
     return x != x ? y : (y < x ? y : x);
@@ -76,13 +77,14 @@ inline double fminC(double x, double y) {
 inline double fmaxC(double x, double y) {
 #if KORVANE_SSE2
     double result = x, max = y, second = y;
-    __asm__("cmpunordsd %[result], %[result]\n\t"
-            "maxsd %[x], %[max]\n\t"  // y > x ? y : x, and x if either is a NaN
-            "andpd %[result], %[second]\n\t"
-            "andnpd %[max], %[result]\n\t"
-            "orpd %[second], %[result]"
-            : [result] "+&x"(result), [max] "+&x"(max), [second] "+&x"(second)
-            : [x] "x"(x));
+    __asm__(
+        "cmpunordsd %[result], %[result]\n\t"
+        "maxsd %[x], %[max]\n\t"  // y > x ? y : x, and x if either is a NaN
+        "andpd %[result], %[second]\n\t"
+        "andnpd %[max], %[result]\n\t"
+        "orpd %[second], %[result]"
+        : [result] "+&x"(result), [max] "+&x"(max), [second] "+&x"(second)
+        : [x] "x"(x));
     return result;
 #else
     return x != x ? y : (y > x ? y : x);
@@ -124,9 +126,7 @@ inline double replaceIfBelow(double x, double limit, double replacement) {
 }
 
 // 2^n, exactly, for n from -1022 to 1023.
-inline double powerOfTwo(int n) {
-    return doubleFromBits(static_cast<uint64_t>(n + 1023) << 52);
-}
+inline double powerOfTwo(int n) { return doubleFromBits(static_cast<uint64_t>(n + 1023) << 52); }
 
 // 2^(e + offset), where e is the base-2 exponent of f in the frexp
 // convention (f = m * 2^e, 0.5 <= |m| < 1), and e = 0 for zero. e runs from
@@ -140,7 +140,8 @@ inline double floatExponentScale(float f, int offset) {
 #if KORVANE_SSE2
     const __m128d widened = _mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(f));
     const __m128i field = _mm_and_si128(_mm_castpd_si128(widened), _mm_set_epi32(0, 0, 0x7FF00000, 0));
-    const __m128i scaled = _mm_add_epi64(field, _mm_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(offset + 1) << 52)));
+    const __m128i scaled =
+        _mm_add_epi64(field, _mm_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(offset + 1) << 52)));
     const __m128d isZero = _mm_cmpeq_sd(widened, _mm_setzero_pd());
     return _mm_cvtsd_f64(selectLanes(isZero, _mm_set_sd(powerOfTwo(offset)), _mm_castsi128_pd(scaled)));
 #else

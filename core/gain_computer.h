@@ -61,8 +61,8 @@ inline Position gainAt(Position t, const GainState& g) {
     const Position u = 1.0 - t;
     // pointMid enters twice (on its own and in the middle term); the terms
     // are added left to right.
-    const Position curve = (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t +
-                           (t * g.pointNew) * t;
+    const Position curve =
+        (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t + (t * g.pointNew) * t;
     return 1.0 - MinMax::fminNotNaN(curve, 0.9999);
 }
 

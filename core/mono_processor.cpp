@@ -21,9 +21,7 @@ constexpr uint32_t kSpareFrames = 1;
 
 inline void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
 
-inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) {
-    gainsAhead(g, run, t, gains);
-}
+inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) { gainsAhead(g, run, t, gains); }
 
 inline void scalesAheadOf(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
                           double* quotients) {
@@ -65,9 +63,8 @@ bool monoLoopRuns(MonoLoop loop) {
 #endif
 }
 
-void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, double sampleRate, float A,
-                        float B, float C, float D, const float* input, float* output, uint32_t frameCount,
-                        uint32_t stride) {
+void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
+                        float C, float D, const float* input, float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     if (frameCount == 0) return;
@@ -82,9 +79,8 @@ void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, 
     monoFrames(gainState, noise, k, input, output, frameCount, stride);
 }
 
-void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
-                      float C, float D, const float* input, float* output, uint32_t frameCount,
-                      uint32_t stride) {
+void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
+                      const float* input, float* output, uint32_t frameCount, uint32_t stride) {
     const MonoLoop loop = monoLoopRuns(MonoLoop::kAvx) ? MonoLoop::kAvx : MonoLoop::kSse2;
     processMonoBlockOn(loop, gainState, noise, sampleRate, A, B, C, D, input, output, frameCount, stride);
 }

@@ -151,8 +151,7 @@ KORVANE_MONO_TARGET inline void shapeFrames(double* scaled, const double* dry, c
 
 // ditherKeepsNearestFloat (noise_source.h) and the stores, four frames at a
 // time.
-KORVANE_MONO_TARGET inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out,
-                                                   uint32_t stride) {
+KORVANE_MONO_TARGET inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
     const __m256d exponentBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
     const __m256d scale = _mm256_set1_pd(0x1p-37);
     const __m128 signBit = _mm_set1_ps(-0.0f), largest = _mm_set1_ps(FLT_MAX);
@@ -185,9 +184,9 @@ KORVANE_MONO_TARGET inline bool storeNearestFloats(const double* shaped, uint32_
 
 }  // namespace
 
-__attribute__((target("avx"))) void monoFramesAvx(GainState& gainState, NoiseState& noise,
-                                                  const BlockCoefficients& k, const float* input, float* output,
-                                                  uint32_t frameCount, uint32_t stride) {
+__attribute__((target("avx"))) void monoFramesAvx(GainState& gainState, NoiseState& noise, const BlockCoefficients& k,
+                                                  const float* input, float* output, uint32_t frameCount,
+                                                  uint32_t stride) {
     monoFrames(gainState, noise, k, input, output, frameCount, stride);
     _mm256_zeroupper();  // no penalty for the SSE code that follows
 }

@@ -32,8 +32,8 @@ inline Sample shapeClamped(Sample x) {
 template <class Sample, class Gain>
 inline Sample shapeSampleOf(Sample scaled, Sample dry, Gain gain, const BlockCoefficients& k) {
     const double wetAmount = 1.0 - k.dryAmount;
-    const Sample shaperIn = k.wetMode ? ((wetAmount * scaled) * gain) * k.threshold
-                                      : ((scaled / (k.threshold + 0.1)) * wetAmount) / gain;
+    const Sample shaperIn =
+        k.wetMode ? ((wetAmount * scaled) * gain) * k.threshold : ((scaled / (k.threshold + 0.1)) * wetAmount) / gain;
     // fmax(fmin(shaperIn, limit), -limit), the upper limit first.
     const Sample clamped = clampC(shaperIn, -kShaperLimit, kShaperLimit);
     const Sample dryTerm = (1.0 - wetAmount * gain) * (dry * k.dryAmount);

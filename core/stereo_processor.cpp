@@ -12,12 +12,8 @@ namespace korvane {
 namespace {
 
 // One frame of both channels in, widened to double (exact for floats).
-DoublePair loadFrame(const float* inL, const float* inR, int32_t i) {
-    return DoublePair::ofFloats(inL[i], inR[i]);
-}
-DoublePair loadFrame(const double* inL, const double* inR, int32_t i) {
-    return DoublePair::of(inL[i], inR[i]);
-}
+DoublePair loadFrame(const float* inL, const float* inR, int32_t i) { return DoublePair::ofFloats(inL[i], inR[i]); }
+DoublePair loadFrame(const double* inL, const double* inR, int32_t i) { return DoublePair::of(inL[i], inR[i]); }
 
 // One frame out: the 32-bit path dithers with the advanced states and rounds
 // once to float; the 64-bit path stores the doubles as computed.
@@ -161,13 +157,13 @@ void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sa
 
 }  // namespace
 
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const float* const* inputs, float* const* outputs, int32_t sampleFrames) {
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
+                        float* const* outputs, int32_t sampleFrames) {
     runStereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const double* const* inputs, double* const* outputs, int32_t sampleFrames) {
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
+                        double* const* outputs, int32_t sampleFrames) {
     runStereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 

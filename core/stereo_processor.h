@@ -21,9 +21,9 @@ struct StereoState {
 // Audio thread. inputs[0..1] and outputs[0..1] are left and right; outputs
 // may be the inputs. sampleFrames <= 0 does nothing. Controls and sample rate
 // are fixed for the whole call. Allocates nothing, locks nothing.
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const float* const* inputs, float* const* outputs, int32_t sampleFrames);
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const double* const* inputs, double* const* outputs, int32_t sampleFrames);
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
+                        float* const* outputs, int32_t sampleFrames);
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
+                        double* const* outputs, int32_t sampleFrames);
 
 }  // namespace korvane

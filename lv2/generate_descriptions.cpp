@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = writeFile(dir + "/manifest.ttl", manifest(argv[2])) &&
-                    writeFile(dir + "/korvane.ttl", description());
+    const bool ok =
+        writeFile(dir + "/manifest.ttl", manifest(argv[2])) && writeFile(dir + "/korvane.ttl", description());
     return ok ? 0 : 1;
 }

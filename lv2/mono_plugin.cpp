@@ -55,8 +55,8 @@ void run(LV2_Handle handle, uint32_t sampleCount) {
     auto* plugin = static_cast<MonoPlugin*>(handle);
     if (!plugin->input || !plugin->output) return;
     const ControlSet c = plugin->controls.read();
-    processMonoBlock(plugin->gain, plugin->noise, plugin->sampleRate, c.A, c.B, c.C, c.D, plugin->input,
-                     plugin->output, sampleCount, 1);
+    processMonoBlock(plugin->gain, plugin->noise, plugin->sampleRate, c.A, c.B, c.C, c.D, plugin->input, plugin->output,
+                     sampleCount, 1);
 }
 
 // Host's main thread.

@@ -19,7 +19,8 @@ StereoSignal makeExampleSignal(double sampleRate, double seconds) {
         const double sweep = 0.12 * std::sin(sweepPhase);
         // A kick on every beat at 120 BPM and a noise snare on the off-beats.
         const double beat = std::fmod(t, 0.5);
-        const double kick = 0.9 * std::exp(-beat * 18.0) * std::sin(2.0 * pi * (50.0 + 90.0 * std::exp(-beat * 30.0)) * beat);
+        const double kick =
+            0.9 * std::exp(-beat * 18.0) * std::sin(2.0 * pi * (50.0 + 90.0 * std::exp(-beat * 30.0)) * beat);
         noise ^= noise << 13;
         noise ^= noise >> 17;
         noise ^= noise << 5;

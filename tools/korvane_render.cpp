@@ -172,8 +172,7 @@ int run(int argc, char** argv) {
     if (options.engine == EngineChoice::Stereo && in.channels != 2)
         return report(kUsage, "--engine stereo: " + options.input + " has " + std::to_string(in.channels) +
                                   (in.channels == 1 ? " channel" : " channels") + ", not 2");
-    if (options.useDouble && !stereo)
-        return report(kUsage, "--double: the mono engine has a 32-bit path only");
+    if (options.useDouble && !stereo) return report(kUsage, "--double: the mono engine has a 32-bit path only");
     if (!stereo && !options.pluginPath.empty())
         report(0, "warning: --plugin is not used: " + options.input + " goes through the mono engine");
 
@@ -194,8 +193,7 @@ int run(int argc, char** argv) {
     AtomicOutput audioOut, plotOut, chunkOut;
     if (!audioOut.begin(options.output, error)) return report(kFailure, error);
     if (!options.plotFile.empty() && !plotOut.begin(options.plotFile, error)) return report(kFailure, error);
-    if (!options.saveChunkFile.empty() && !chunkOut.begin(options.saveChunkFile, error))
-        return report(kFailure, error);
+    if (!options.saveChunkFile.empty() && !chunkOut.begin(options.saveChunkFile, error)) return report(kFailure, error);
 
     // Seeding before any instance exists fixes every rand() draw below.
     if (options.seed) std::srand(*options.seed);
@@ -268,18 +266,18 @@ int run(int argc, char** argv) {
     if (stereo && options.useDouble) {
         ok = renderFrames<double>(
             reader, writer, options.blockSize,
-            [&](double* p, int64_t n) { vstEngine.process(p, static_cast<int32_t>(n)); }, inMeter, outMeter,
-            progress, frames, error);
+            [&](double* p, int64_t n) { vstEngine.process(p, static_cast<int32_t>(n)); }, inMeter, outMeter, progress,
+            frames, error);
     } else if (stereo) {
         ok = renderFrames<float>(
             reader, writer, options.blockSize,
-            [&](float* p, int64_t n) { vstEngine.process(p, static_cast<int32_t>(n)); }, inMeter, outMeter,
-            progress, frames, error);
+            [&](float* p, int64_t n) { vstEngine.process(p, static_cast<int32_t>(n)); }, inMeter, outMeter, progress,
+            frames, error);
     } else {
         ok = renderFrames<float>(
             reader, writer, options.blockSize,
-            [&](float* p, int64_t n) { monoEngine->process(p, static_cast<uint32_t>(n)); }, inMeter, outMeter,
-            progress, frames, error);
+            [&](float* p, int64_t n) { monoEngine->process(p, static_cast<uint32_t>(n)); }, inMeter, outMeter, progress,
+            frames, error);
     }
     progress.clear();
     host.close();

@@ -17,7 +17,8 @@ public:
     void add(const Sample* interleaved, int64_t frames) {
         for (int64_t f = 0; f < frames; ++f) {
             const Sample* frame = interleaved + f * channels_;
-            for (int c = 0; c < channels_; ++c) current_ = std::fmax(current_, std::fabs(static_cast<double>(frame[c])));
+            for (int c = 0; c < channels_; ++c)
+                current_ = std::fmax(current_, std::fabs(static_cast<double>(frame[c])));
             if (++inWindow_ == windowFrames_) closeWindow();
         }
     }

@@ -15,7 +15,7 @@ constexpr double kLevelTop = 70, kLevelHeight = 300;
 constexpr double kGainTop = 420, kGainHeight = 130;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
 constexpr double kLowestFloor = -96.0;  // the level panel never reaches below this
-constexpr double kGainFloor = -90.0;   // below this the gain change is not drawn
+constexpr double kGainFloor = -90.0;    // below this the gain change is not drawn
 
 std::string escapeXml(const std::string& text) {
     std::string out;
@@ -98,9 +98,10 @@ std::string levelPlotSvg(const LevelPlotData& data) {
     };
 
     std::string s;
-    s += format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
-                "font-family=\"sans-serif\" font-size=\"12\">\n",
-                kWidth, kHeight, kWidth, kHeight);
+    s += format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
+        "font-family=\"sans-serif\" font-size=\"12\">\n",
+        kWidth, kHeight, kWidth, kHeight);
     s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     s += "<text x=\"" + label(kLeft) + "\" y=\"24\" font-size=\"15\" font-weight=\"bold\">" + escapeXml(data.title) +
          "</text>\n";
@@ -127,17 +128,18 @@ std::string levelPlotSvg(const LevelPlotData& data) {
                     kLeft + kPlotWidth, y);
         s += format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">", kLeft - 6, y + 4) + label(db) + "</text>\n";
     }
-    s += format("<text transform=\"translate(18 %.1f) rotate(-90)\" text-anchor=\"middle\">level (dBFS, short-term "
-                "peak)</text>\n",
-                kLevelTop + kLevelHeight / 2);
+    s += format(
+        "<text transform=\"translate(18 %.1f) rotate(-90)\" text-anchor=\"middle\">level (dBFS, short-term "
+        "peak)</text>\n",
+        kLevelTop + kLevelHeight / 2);
 
     // Gain grid, with 0 dB marked.
     const double gStep = tickStep(hi - lo, {1, 2, 3, 6, 12, 24}, 5);
     for (double db = std::ceil(lo / gStep) * gStep; db <= hi + 1e-9; db += gStep) {
         const double y = yGain(db);
-        s += format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"", kLeft, y, kLeft + kPlotWidth,
-                    y) +
-             (std::fabs(db) < 1e-9 ? "#999" : "#e3e3e3") + "\"/>\n";
+        s +=
+            format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"", kLeft, y, kLeft + kPlotWidth, y) +
+            (std::fabs(db) < 1e-9 ? "#999" : "#e3e3e3") + "\"/>\n";
         s += format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">", kLeft - 6, y + 4) + label(db) + "</text>\n";
     }
     s += format("<text transform=\"translate(18 %.1f) rotate(-90)\" text-anchor=\"middle\">gain change (dB)</text>\n",
@@ -177,9 +179,10 @@ std::string levelPlotSvg(const LevelPlotData& data) {
     s += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#444\"/>\n", kLeft,
                 kGainTop, kPlotWidth, kGainHeight);
     const double lx = kLeft + kPlotWidth - 300, ly = kLevelTop + 10;
-    s += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"292\" height=\"24\" fill=\"white\" fill-opacity=\"0.85\" "
-                "stroke=\"#bbb\"/>\n",
-                lx, ly);
+    s += format(
+        "<rect x=\"%.1f\" y=\"%.1f\" width=\"292\" height=\"24\" fill=\"white\" fill-opacity=\"0.85\" "
+        "stroke=\"#bbb\"/>\n",
+        lx, ly);
     s += format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#7a9cc6\" stroke-width=\"3\"/>\n",
                 lx + 10, ly + 12, lx + 34, ly + 12);
     s += format("<text x=\"%.1f\" y=\"%.1f\">input</text>\n", lx + 40, ly + 16);

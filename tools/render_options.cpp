@@ -15,9 +15,8 @@ struct FormatName {
 };
 
 constexpr FormatName kFormatNames[] = {
-    {SampleFormat::Pcm16, "pcm16"},     {SampleFormat::Pcm24, "pcm24"},
-    {SampleFormat::Pcm32, "pcm32"},     {SampleFormat::Float32, "float32"},
-    {SampleFormat::Float64, "float64"},
+    {SampleFormat::Pcm16, "pcm16"},     {SampleFormat::Pcm24, "pcm24"},     {SampleFormat::Pcm32, "pcm32"},
+    {SampleFormat::Float32, "float32"}, {SampleFormat::Float64, "float64"},
 };
 
 bool parseFloat(const std::string& text, float& value) {

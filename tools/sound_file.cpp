@@ -27,9 +27,10 @@ bool SoundReader::open(const std::string& path, std::string& error) {
     if (file_ == nullptr) {
         // libsndfile's message for unreadable files names the system error.
         const int code = sf_error(nullptr);
-        error = path + (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE
-                            ? ": not an audio file libsndfile can read: "
-                            : ": cannot read: ") +
+        error = path +
+                (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE
+                     ? ": not an audio file libsndfile can read: "
+                     : ": cannot read: ") +
                 sf_strerror(nullptr);
         return false;
     }
@@ -54,10 +55,8 @@ bool isIntegerFormat(int format) {
         case SF_FORMAT_FLOAT:
         case SF_FORMAT_DOUBLE:
         case SF_FORMAT_VORBIS:
-        case SF_FORMAT_OPUS:
-            return false;
-        default:
-            return true;
+        case SF_FORMAT_OPUS: return false;
+        default: return true;
     }
 }
 

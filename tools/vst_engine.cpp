@@ -14,8 +14,7 @@ void makeBuffers(int32_t count, int32_t blockSize, std::vector<Sample>& storage,
 
 }  // namespace
 
-bool VstEngine::prepare(VstHost& host, const std::string& name, int32_t blockSize, bool useDouble,
-                        std::string& error) {
+bool VstEngine::prepare(VstHost& host, const std::string& name, int32_t blockSize, bool useDouble, std::string& error) {
     host_ = &host;
     blockSize_ = blockSize;
     if (host.numInputs() < 2 || host.numOutputs() < 2 || host.numInputs() > 64 || host.numOutputs() > 64) {
@@ -42,8 +41,7 @@ bool VstEngine::prepare(VstHost& host, const std::string& name, int32_t blockSiz
 }
 
 template <class Sample>
-void VstEngine::run(Sample* interleaved, int32_t frames, std::vector<Sample*>& inPtrs,
-                    std::vector<Sample*>& outPtrs) {
+void VstEngine::run(Sample* interleaved, int32_t frames, std::vector<Sample*>& inPtrs, std::vector<Sample*>& outPtrs) {
     Sample* inL = inPtrs[0];
     Sample* inR = inPtrs[1];
     for (int32_t i = 0; i < frames; ++i) {

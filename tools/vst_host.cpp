@@ -33,27 +33,17 @@ void boundedCopy(void* ptr, const char* text, size_t limit) {
 
 // Called by the plug-in, from the thread that called into it (the tool's
 // only thread). Unknown requests are answered 0, "not supported".
-VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/,
-                                   VstIntPtr /*value*/, void* ptr, float /*opt*/) {
+VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/, VstIntPtr /*value*/, void* ptr,
+                                   float /*opt*/) {
     switch (opcode) {
-        case audioMasterVersion:
-            return 2400;
-        case audioMasterGetSampleRate:
-            return static_cast<VstIntPtr>(contextOf(effect).sampleRate);
-        case audioMasterGetBlockSize:
-            return contextOf(effect).blockSize;
-        case audioMasterGetCurrentProcessLevel:
-            return kProcessLevelOffline;
-        case audioMasterGetVendorString:
-            boundedCopy(ptr, "Korvane project", kVstMaxVendorStrLen);
-            return 1;
-        case audioMasterGetProductString:
-            boundedCopy(ptr, "korvane-render", kVstMaxProductStrLen);
-            return 1;
-        case audioMasterGetVendorVersion:
-            return 1000;
-        default:
-            return 0;  // automation, idle, time info, canDo and the rest
+        case audioMasterVersion: return 2400;
+        case audioMasterGetSampleRate: return static_cast<VstIntPtr>(contextOf(effect).sampleRate);
+        case audioMasterGetBlockSize: return contextOf(effect).blockSize;
+        case audioMasterGetCurrentProcessLevel: return kProcessLevelOffline;
+        case audioMasterGetVendorString: boundedCopy(ptr, "Korvane project", kVstMaxVendorStrLen); return 1;
+        case audioMasterGetProductString: boundedCopy(ptr, "korvane-render", kVstMaxProductStrLen); return 1;
+        case audioMasterGetVendorVersion: return 1000;
+        default: return 0;  // automation, idle, time info, canDo and the rest
     }
 }
 

@@ -32,7 +32,9 @@ public:
     int32_t numInputs() const { return effect_->numInputs; }
     int32_t numOutputs() const { return effect_->numOutputs; }
     int32_t numParams() const { return effect_->numParams; }
-    bool canReplacing() const { return (effect_->flags & effFlagsCanReplacing) != 0 && effect_->processReplacing != nullptr; }
+    bool canReplacing() const {
+        return (effect_->flags & effFlagsCanReplacing) != 0 && effect_->processReplacing != nullptr;
+    }
     bool canDoubleReplacing() const {
         return (effect_->flags & effFlagsCanDoubleReplacing) != 0 && effect_->processDoubleReplacing != nullptr;
     }
@@ -56,8 +58,7 @@ public:
     void close();
 
 private:
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     void* library_ = nullptr;
     AEffect* effect_ = nullptr;

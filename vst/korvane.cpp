@@ -69,8 +69,8 @@ std::atomic<float>* Korvane::control(VstInt32 index) {
 }
 
 korvane::ControlSet Korvane::readControls() const {
-    return {A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
-            C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed)};
+    return {A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed), C.load(std::memory_order_relaxed),
+            D.load(std::memory_order_relaxed)};
 }
 
 void Korvane::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
@@ -93,13 +93,9 @@ float Korvane::getParameter(VstInt32 index) {
     return c ? c->load(std::memory_order_relaxed) : 0.0f;
 }
 
-void Korvane::setProgramName(char* name) {
-    copyVstString(programName, name, kVstMaxProgNameLen);
-}
+void Korvane::setProgramName(char* name) { copyVstString(programName, name, kVstMaxProgNameLen); }
 
-void Korvane::getProgramName(char* name) {
-    copyVstString(name, programName, kVstMaxProgNameLen);
-}
+void Korvane::getProgramName(char* name) { copyVstString(name, programName, kVstMaxProgNameLen); }
 
 void Korvane::getParameterLabel(VstInt32 index, char* label) {
     if (korvane::isControlIndex(index)) copyVstString(label, "", kVstMaxParamStrLen);
@@ -155,14 +151,8 @@ bool Korvane::getProductString(char* text) {
     return true;
 }
 
-VstInt32 Korvane::getVendorVersion() {
-    return 1000;
-}
+VstInt32 Korvane::getVendorVersion() { return 1000; }
 
-VstInt32 Korvane::canDo(char* text) {
-    return canDoSet.count(std::string_view(text)) ? 1 : -1;
-}
+VstInt32 Korvane::canDo(char* text) { return canDoSet.count(std::string_view(text)) ? 1 : -1; }
 
-VstPlugCategory Korvane::getPlugCategory() {
-    return kPlugCategEffect;
-}
+VstPlugCategory Korvane::getPlugCategory() { return kPlugCategEffect; }

@@ -39,6 +39,6 @@ extern "C" VST_HOST_ENTRY BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason
 #else
 // ELF: a second name for the same function. The C++ name differs so the
 // compiler does not treat it as the program's main.
-extern "C" KORVANE_EXPORT AEffect* VSTCALLBACK
-korvaneMainAlias(audioMasterCallback audioMaster) __asm__("main") __attribute__((alias("VSTPluginMain")));
+extern "C" KORVANE_EXPORT AEffect* VSTCALLBACK korvaneMainAlias(audioMasterCallback audioMaster) __asm__("main")
+    __attribute__((alias("VSTPluginMain")));
 #endif

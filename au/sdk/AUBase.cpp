@@ -110,8 +110,8 @@ bool AUBase::ValidFormat(AudioUnitScope, AudioUnitElement, const AudioStreamBasi
     const bool nonInterleaved = (f.mFormatFlags & kAudioFormatFlagIsNonInterleaved) != 0;
     const UInt64 bytesPerFrame = sizeof(Float32) * static_cast<UInt64>(nonInterleaved ? 1 : f.mChannelsPerFrame);
     return f.mFormatID == kAudioFormatLinearPCM && (f.mFormatFlags & kAudioFormatFlagIsFloat) != 0 &&
-           f.mBitsPerChannel == 32 && f.mFramesPerPacket == 1 && std::isfinite(f.mSampleRate) &&
-           f.mSampleRate > 0.0 && f.mBytesPerFrame == bytesPerFrame && f.mBytesPerPacket == bytesPerFrame;
+           f.mBitsPerChannel == 32 && f.mFramesPerPacket == 1 && std::isfinite(f.mSampleRate) && f.mSampleRate > 0.0 &&
+           f.mBytesPerFrame == bytesPerFrame && f.mBytesPerPacket == bytesPerFrame;
 }
 
 ComponentResult AUBase::ChangeStreamFormat(AudioUnitScope inScope, AudioUnitElement inElement,
@@ -158,8 +158,7 @@ ComponentResult AUBase::ScheduleParameter(const AudioUnitParameterEvent* inParam
 }
 
 void AUBase::ApplyScheduledEvent(const AudioUnitParameterEvent& event) {
-    GetScope(event.scope).GetElement(event.element)->SetParameter(event.parameter,
-                                                                  event.eventValues.immediate.value);
+    GetScope(event.scope).GetElement(event.element)->SetParameter(event.parameter, event.eventValues.immediate.value);
 }
 
 void AUBase::ProcessForScheduledParams(UInt32 inFramesToProcess, void* inUserData) {
@@ -231,8 +230,7 @@ ComponentResult AUBase::SetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUn
 }
 
 ComponentResult AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                                AudioUnitElement inElement, UInt32& outDataSize,
-                                                Boolean& outWritable) {
+                                                AudioUnitElement inElement, UInt32& outDataSize, Boolean& outWritable) {
     const bool global = inScope == kAudioUnitScope_Global;
     outWritable = false;
     switch (inID) {
@@ -246,9 +244,7 @@ ComponentResult AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioU
             outDataSize = (element ? element->GetNumberOfParameters() : 0) * sizeof(AudioUnitParameterID);
             return noErr;
         }
-        case kAudioUnitProperty_ParameterInfo:
-            outDataSize = sizeof(AudioUnitParameterInfo);
-            return noErr;
+        case kAudioUnitProperty_ParameterInfo: outDataSize = sizeof(AudioUnitParameterInfo); return noErr;
         case kAudioUnitProperty_StreamFormat:
             GetStreamFormat(inScope, inElement);
             outDataSize = sizeof(AudioStreamBasicDescription);
@@ -280,8 +276,7 @@ ComponentResult AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioU
             outDataSize = sizeof(AURenderCallbackStruct);
             outWritable = true;
             return noErr;
-        default:
-            return GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
+        default: return GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
     }
 }
 
@@ -303,32 +298,21 @@ ComponentResult AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitS
         }
         case kAudioUnitProperty_ParameterInfo:
             return GetParameterInfo(inScope, inElement, *static_cast<AudioUnitParameterInfo*>(outData));
-        case kAudioUnitProperty_StreamFormat:
-            writeValue(outData, GetStreamFormat(inScope, inElement));
-            return noErr;
-        case kAudioUnitProperty_Latency:
-            writeValue(outData, GetLatency());
-            return noErr;
-        case kAudioUnitProperty_MaximumFramesPerSlice:
-            writeValue(outData, mMaxFramesPerSlice);
-            return noErr;
+        case kAudioUnitProperty_StreamFormat: writeValue(outData, GetStreamFormat(inScope, inElement)); return noErr;
+        case kAudioUnitProperty_Latency: writeValue(outData, GetLatency()); return noErr;
+        case kAudioUnitProperty_MaximumFramesPerSlice: writeValue(outData, mMaxFramesPerSlice); return noErr;
         case kAudioUnitProperty_ParameterValueStrings:
             return GetParameterValueStrings(inScope, inElement, static_cast<CFArrayRef*>(outData));
-        case kAudioUnitProperty_TailTime:
-            writeValue(outData, GetTailTime());
-            return noErr;
-        case kAudioUnitProperty_SetRenderCallback:
-            return kAudioUnitErr_InvalidProperty;  // write-only
-        default:
-            return GetProperty(inID, inScope, inElement, outData);
+        case kAudioUnitProperty_TailTime: writeValue(outData, GetTailTime()); return noErr;
+        case kAudioUnitProperty_SetRenderCallback: return kAudioUnitErr_InvalidProperty;  // write-only
+        default: return GetProperty(inID, inScope, inElement, outData);
     }
 }
 
 ComponentResult AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                             AudioUnitElement inElement, const void* inData, UInt32 inDataSize) {
     switch (inID) {
-        case kAudioUnitProperty_ClassInfo:
-            return RestoreState(readValue<CFPropertyListRef>(inData));
+        case kAudioUnitProperty_ClassInfo: return RestoreState(readValue<CFPropertyListRef>(inData));
         case kAudioUnitProperty_StreamFormat: {
             const AudioStreamBasicDescription format = readValue<AudioStreamBasicDescription>(inData);
             if (!ValidFormat(inScope, inElement, format)) return kAudioUnitErr_FormatNotSupported;
@@ -342,8 +326,7 @@ ComponentResult AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitS
         case kAudioUnitProperty_SetRenderCallback:
             GetInput(inElement)->SetInputCallback(readValue<AURenderCallbackStruct>(inData));
             return noErr;
-        default:
-            return SetProperty(inID, inScope, inElement, inData, inDataSize);
+        default: return SetProperty(inID, inScope, inElement, inData, inDataSize);
     }
 }
 
@@ -401,10 +384,8 @@ bool AUBase::CanDo(SInt16 selector) {
         case kAudioUnitSetParameterSelect:
         case kAudioUnitResetSelect:
         case kAudioUnitRenderSelect:
-        case kAudioUnitScheduleParametersSelect:
-            return true;
-        default:
-            return false;
+        case kAudioUnitScheduleParametersSelect: return true;
+        default: return false;
     }
 }
 
@@ -412,19 +393,16 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
     if (This == nullptr) return paramErr;
     const ComponentParameters& call = *params;
     switch (call.what) {
-        case kAudioUnitInitializeSelect:
-            return This->DoInitialize();
-        case kAudioUnitUninitializeSelect:
-            This->DoCleanup();
-            return noErr;
+        case kAudioUnitInitializeSelect: return This->DoInitialize();
+        case kAudioUnitUninitializeSelect: This->DoCleanup(); return noErr;
         case kAudioUnitGetPropertyInfoSelect: {
             UInt32* outDataSize = componentPointerArgument<UInt32>(call, 3);
             Boolean* outWritable = componentPointerArgument<Boolean>(call, 4);
             UInt32 size = 0;
             Boolean writable = false;
-            const ComponentResult result = This->DispatchGetPropertyInfo(
-                componentUInt32Argument(call, 0), componentUInt32Argument(call, 1), componentUInt32Argument(call, 2),
-                size, writable);
+            const ComponentResult result =
+                This->DispatchGetPropertyInfo(componentUInt32Argument(call, 0), componentUInt32Argument(call, 1),
+                                              componentUInt32Argument(call, 2), size, writable);
             if (result == noErr) {
                 if (outDataSize != nullptr) *outDataSize = size;
                 if (outWritable != nullptr) *outWritable = writable;
@@ -470,9 +448,9 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
             AudioUnitParameterValue* outValue = componentPointerArgument<AudioUnitParameterValue>(call, 3);
             if (outValue == nullptr) return paramErr;
             AudioUnitParameterValue value = 0.0f;
-            const ComponentResult result = This->GetParameter(
-                componentUInt32Argument(call, 0), componentUInt32Argument(call, 1), componentUInt32Argument(call, 2),
-                value);
+            const ComponentResult result =
+                This->GetParameter(componentUInt32Argument(call, 0), componentUInt32Argument(call, 1),
+                                   componentUInt32Argument(call, 2), value);
             if (result == noErr) *outValue = value;
             return result;
         }
@@ -490,9 +468,7 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
         case kAudioUnitScheduleParametersSelect:
             return This->ScheduleParameter(componentPointerArgument<const AudioUnitParameterEvent>(call, 0),
                                            componentUInt32Argument(call, 1));
-        case kComponentCanDoSelect:
-            return CanDo(static_cast<SInt16>(componentArgument(call, 0))) ? 1 : 0;
-        default:
-            return ComponentBase::ComponentEntryDispatch(params, This);
+        case kComponentCanDoSelect: return CanDo(static_cast<SInt16>(componentArgument(call, 0))) ? 1 : 0;
+        default: return ComponentBase::ComponentEntryDispatch(params, This);
     }
 }

@@ -31,23 +31,21 @@ public:
 
     // Properties the standard ones do not cover; the base knows none.
     virtual ComponentResult GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                            AudioUnitElement inElement, UInt32& outDataSize,
-                                            Boolean& outWritable);
-    virtual ComponentResult GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                        AudioUnitElement inElement, void* outData);
-    virtual ComponentResult SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                        AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
+                                            AudioUnitElement inElement, UInt32& outDataSize, Boolean& outWritable);
+    virtual ComponentResult GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                        void* outData);
+    virtual ComponentResult SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                        const void* inData, UInt32 inDataSize);
 
     virtual ComponentResult GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                              AudioUnitParameterInfo& outParameterInfo);
     // With outStrings null, only says whether the parameter has value strings.
     virtual ComponentResult GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                                      CFArrayRef* outStrings);
-    virtual ComponentResult GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                                         AudioUnitElement inElement, AudioUnitParameterValue& outValue);
-    virtual ComponentResult SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                                         AudioUnitElement inElement, AudioUnitParameterValue inValue,
-                                         UInt32 inBufferOffsetInFrames);
+    virtual ComponentResult GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                         AudioUnitParameterValue& outValue);
+    virtual ComponentResult SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                         AudioUnitParameterValue inValue, UInt32 inBufferOffsetInFrames);
     virtual ComponentResult ScheduleParameter(const AudioUnitParameterEvent* inParameterEvent, UInt32 inNumEvents);
 
     // The class-info state: version, component identity, global parameters.
@@ -70,8 +68,8 @@ public:
     virtual OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
                             UInt32 inNumberFrames);
     // One slice of a render cut at scheduled parameter changes.
-    virtual void ProcessScheduledSlice(void* inUserData, UInt32 inStartFrameInBuffer,
-                                       UInt32 inSliceFramesToProcess, UInt32 inTotalBufferFrames);
+    virtual void ProcessScheduledSlice(void* inUserData, UInt32 inStartFrameInBuffer, UInt32 inSliceFramesToProcess,
+                                       UInt32 inTotalBufferFrames);
 
     bool IsInitialized() const { return mInitialized; }
     UInt32 GetMaxFramesPerSlice() const { return mMaxFramesPerSlice; }
@@ -89,12 +87,11 @@ public:
     ComponentResult DoRender(AudioUnitRenderActionFlags* ioActionFlags, const AudioTimeStamp* inTimeStamp,
                              UInt32 inBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData);
     ComponentResult DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                            AudioUnitElement inElement, UInt32& outDataSize,
-                                            Boolean& outWritable);
-    ComponentResult DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                        AudioUnitElement inElement, void* outData);
-    ComponentResult DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                        AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
+                                            AudioUnitElement inElement, UInt32& outDataSize, Boolean& outWritable);
+    ComponentResult DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                        void* outData);
+    ComponentResult DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                        const void* inData, UInt32 inDataSize);
 
     static bool CanDo(SInt16 selector);
     // The thread of the host's call: render and parameter selectors may

@@ -46,8 +46,7 @@ UInt32 AUEffectBase::GetNumberOfChannels() { return GetOutput(0)->NumberChannels
 // ---- Properties ----
 
 ComponentResult AUEffectBase::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                              AudioUnitElement inElement, UInt32& outDataSize,
-                                              Boolean& outWritable) {
+                                              AudioUnitElement inElement, UInt32& outDataSize, Boolean& outWritable) {
     if (inID == kAudioUnitProperty_BypassEffect || inID == kAudioUnitProperty_InPlaceProcessing) {
         if (inScope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidScope;
         outDataSize = sizeof(UInt32);
@@ -57,8 +56,8 @@ ComponentResult AUEffectBase::GetPropertyInfo(AudioUnitPropertyID inID, AudioUni
     return AUBase::GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
 }
 
-ComponentResult AUEffectBase::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                          AudioUnitElement inElement, void* outData) {
+ComponentResult AUEffectBase::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                          void* outData) {
     if (inID == kAudioUnitProperty_BypassEffect || inID == kAudioUnitProperty_InPlaceProcessing) {
         const UInt32 value = inID == kAudioUnitProperty_BypassEffect ? IsBypassEffect() : ProcessesInPlace();
         std::memcpy(outData, &value, sizeof value);
@@ -67,8 +66,8 @@ ComponentResult AUEffectBase::GetProperty(AudioUnitPropertyID inID, AudioUnitSco
     return AUBase::GetProperty(inID, inScope, inElement, outData);
 }
 
-ComponentResult AUEffectBase::SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                          AudioUnitElement inElement, const void* inData, UInt32 inDataSize) {
+ComponentResult AUEffectBase::SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                          const void* inData, UInt32 inDataSize) {
     if (inID == kAudioUnitProperty_BypassEffect || inID == kAudioUnitProperty_InPlaceProcessing) {
         UInt32 value;
         std::memcpy(&value, inData, sizeof value);

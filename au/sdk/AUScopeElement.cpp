@@ -2,8 +2,7 @@
 
 void AUElement::UseIndexedParameters(int numberOfParameters) {
     const UInt32 count = numberOfParameters > 0 ? static_cast<UInt32>(numberOfParameters) : 0;
-    std::unique_ptr<std::atomic<AudioUnitParameterValue>[]> values(
-        new std::atomic<AudioUnitParameterValue>[count]);
+    std::unique_ptr<std::atomic<AudioUnitParameterValue>[]> values(new std::atomic<AudioUnitParameterValue>[count]);
     for (UInt32 i = 0; i < count; ++i) values[i].store(0.0f, std::memory_order_relaxed);
     mParameters = std::move(values);
     mParameterCount = count;
@@ -36,8 +35,8 @@ OSStatus AUInputElement::PullInput(AudioUnitRenderActionFlags& ioActionFlags, co
                                    AudioUnitElement inElement, UInt32 frames) {
     if (!HasInput()) return kAudioUnitErr_NoConnection;
     AudioBufferList& list = PrepareBuffer(frames);
-    const OSStatus result = mCallback.inputProc(mCallback.inputProcRefCon, &ioActionFlags, &inTimeStamp,
-                                                inElement, frames, &list);
+    const OSStatus result =
+        mCallback.inputProc(mCallback.inputProcRefCon, &ioActionFlags, &inTimeStamp, inElement, frames, &list);
     if (result != noErr) return result;
     return bufferListFits(list, GetStreamFormat(), frames) ? noErr : paramErr;
 }

@@ -2,9 +2,7 @@
 
 std::mutex ComponentInitLocker::sComponentOpenMutex;
 
-AudioComponentDescription ComponentBase::GetComponentDescription() const {
-    return mComponentInstance->description;
-}
+AudioComponentDescription ComponentBase::GetComponentDescription() const { return mComponentInstance->description; }
 
 ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* params, ComponentBase* This) {
     switch (params->what) {
@@ -13,9 +11,7 @@ ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* param
             SetComponentInstanceStorage(This->mComponentInstance, nullptr);
             delete This;
             return noErr;
-        case kComponentVersionSelect:
-            return This->Version();
-        default:
-            return badComponentSelector;
+        case kComponentVersionSelect: return This->Version();
+        default: return badComponentSelector;
     }
 }

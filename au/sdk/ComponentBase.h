@@ -55,8 +55,7 @@ public:
         ComponentResult result = noErr;
         try {
             if (params->what == kComponentOpenSelect) {
-                const AudioComponentInstance instance =
-                    componentPointerArgument<ComponentInstanceRecord>(*params, 0);
+                const AudioComponentInstance instance = componentPointerArgument<ComponentInstanceRecord>(*params, 0);
                 if (instance == nullptr) return paramErr;
                 ComponentInitLocker lock;
                 std::unique_ptr<Class> object(new Class(instance));

@@ -102,8 +102,8 @@ enum : AudioUnitRenderActionFlags { kAudioUnitRenderAction_OutputIsSilence = 1u 
 
 // The host's input supplier: fills ioData (or points its buffers elsewhere).
 typedef OSStatus (*AURenderCallback)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
-                                     const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber,
-                                     UInt32 inNumberFrames, AudioBufferList* ioData);
+                                     const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber, UInt32 inNumberFrames,
+                                     AudioBufferList* ioData);
 
 struct AURenderCallbackStruct {
     AURenderCallback inputProc;

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
-                           CFStringEncoding encoding) {
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
     if (buffer == nullptr || bufferSize <= 0) return false;
     buffer[0] = '\0';
     if (string == nullptr || encoding != kCFStringEncodingUTF8) return false;

@@ -38,17 +38,16 @@ typedef const CFArray* CFArrayRef;
 typedef CFTypeRef CFPropertyListRef;
 
 // A constant string from a literal; the object lives as long as the process.
-#define CFSTR(literal)                             \
-    ([]() -> CFStringRef {                         \
+#define CFSTR(literal)                              \
+    ([]() -> CFStringRef {                          \
         static const CFString constant("" literal); \
-        return &constant;                          \
+        return &constant;                           \
     }())
 
 // Copies the string and a terminating zero into buffer. Returns false, with
 // the buffer holding an empty string, when it does not fit in bufferSize
 // bytes or the encoding is not UTF-8.
-Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
-                           CFStringEncoding encoding);
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
 
 // Releases an object the caller received ownership of; constant strings
 // and null are left alone.

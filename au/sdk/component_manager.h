@@ -8,9 +8,9 @@
 #include "mac_types.h"
 
 enum : SInt16 {
-    kComponentOpenSelect = -1,     // params[0]: the ComponentInstance being opened
+    kComponentOpenSelect = -1,  // params[0]: the ComponentInstance being opened
     kComponentCloseSelect = -2,
-    kComponentCanDoSelect = -3,    // params[0]: the selector asked about
+    kComponentCanDoSelect = -3,  // params[0]: the selector asked about
     kComponentVersionSelect = -4,
 };
 
@@ -43,8 +43,8 @@ Handle GetComponentInstanceStorage(ComponentInstance instance);
 // Argument i of a call as an integer, or throws paramErr when the block's
 // stated size does not hold it.
 inline intptr_t componentArgument(const ComponentParameters& call, int i) {
-    const bool held = i >= 0 && i < kComponentMaxParams &&
-                      static_cast<unsigned>(i + 1) * sizeof(intptr_t) <= call.paramSize;
+    const bool held =
+        i >= 0 && i < kComponentMaxParams && static_cast<unsigned>(i + 1) * sizeof(intptr_t) <= call.paramSize;
     if (!held) throw static_cast<OSStatus>(paramErr);
     return call.params[i];
 }

@@ -15,8 +15,8 @@ typedef float Float32;
 typedef double Float64;
 typedef unsigned char Boolean;
 typedef UInt32 OSType;
-typedef SInt32 OSStatus;         // 32-bit status, 0 for success
-typedef SInt16 OSErr;            // 16-bit error code of older calls
+typedef SInt32 OSStatus;  // 32-bit status, 0 for success
+typedef SInt16 OSErr;     // 16-bit error code of older calls
 typedef OSStatus ComponentResult;
 typedef char* Ptr;
 typedef Ptr* Handle;

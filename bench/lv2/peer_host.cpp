@@ -159,8 +159,12 @@ double render(LilvWorld* world, const Nodes& n, UridMap& urids, const std::strin
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
         const bool isInput = lilv_port_is_a(plugin, port, n.input);
         if (lilv_port_is_a(plugin, port, n.audio)) {
-            float* buffer = isInput ? (audioIn == 0 ? inL.data() : audioIn == 1 ? inR.data() : silence.data())
-                                    : (audioOut == 0 ? outL.data() : audioOut == 1 ? outR.data() : scratch.data());
+            float* buffer = isInput ? (audioIn == 0   ? inL.data()
+                                       : audioIn == 1 ? inR.data()
+                                                      : silence.data())
+                                    : (audioOut == 0   ? outL.data()
+                                       : audioOut == 1 ? outR.data()
+                                                       : scratch.data());
             (isInput ? audioIn : audioOut)++;
             lilv_instance_connect_port(instance, i, buffer);
         } else if (lilv_port_is_a(plugin, port, n.control)) {
@@ -198,8 +202,7 @@ double render(LilvWorld* world, const Nodes& n, UridMap& urids, const std::strin
             s.body.pad = 0;
             // Inputs: an empty sequence. Outputs: the room the plug-in may fill.
             s.atom.type = atomPorts[a].second ? sequence : chunk;
-            s.atom.size = atomPorts[a].second ? sizeof(LV2_Atom_Sequence_Body)
-                                              : sizeof(AtomBuffer) - sizeof(LV2_Atom);
+            s.atom.size = atomPorts[a].second ? sizeof(LV2_Atom_Sequence_Body) : sizeof(AtomBuffer) - sizeof(LV2_Atom);
         }
         const auto start = std::chrono::steady_clock::now();
         lilv_instance_run(instance, frames);
@@ -224,12 +227,17 @@ int main(int argc, char** argv) {
     const char* outPath = nullptr;
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
-        if (std::strcmp(argv[i], "-b") == 0) block = static_cast<uint32_t>(std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "-r") == 0) rounds = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "-o") == 0) outPath = argv[i + 1];
+        if (std::strcmp(argv[i], "-b") == 0)
+            block = static_cast<uint32_t>(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "-r") == 0)
+            rounds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "-o") == 0)
+            outPath = argv[i + 1];
     }
     if (argc - i < 2 || block == 0 || rounds < 1) {
-        std::fprintf(stderr, "usage: korvane-lv2-peer-host [-b FRAMES] [-r ROUNDS] [-o OUT.wav] IN.wav URI[,SYMBOL=VALUE...]...\n");
+        std::fprintf(
+            stderr,
+            "usage: korvane-lv2-peer-host [-b FRAMES] [-r ROUNDS] [-o OUT.wav] IN.wav URI[,SYMBOL=VALUE...]...\n");
         return 2;
     }
     Sound in;
@@ -244,8 +252,8 @@ int main(int argc, char** argv) {
     const double audioSeconds = static_cast<double>(in.frames) / in.rate;
     int failures = 0;
     double firstFactor = 0.0;
-    std::printf("%d s of stereo audio at %d Hz, blocks of %u frames, fastest of %d rounds\n", static_cast<int>(audioSeconds),
-                in.rate, block, rounds);
+    std::printf("%d s of stereo audio at %d Hz, blocks of %u frames, fastest of %d rounds\n",
+                static_cast<int>(audioSeconds), in.rate, block, rounds);
     std::printf("%-52s %10s %10s %10s %10s\n", "plug-in", "run() s", "ns/frame", "RT factor", "vs first");
     for (int k = i + 1; k < argc; ++k) {
         double best = -1.0;

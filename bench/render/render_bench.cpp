@@ -99,7 +99,8 @@ void endToEnd(benchmark::State& state, const std::vector<std::string>& engineArg
     const std::string in = inputFile();
     const std::string out = workFolder() + "/out.wav";
     std::vector<std::string> args = engineArgs;
-    args.insert(args.end(), {"--thresh", "0.2", "--attack", "0.3", "--release", "0.5", "--seed", "1", "--quiet", in, out});
+    args.insert(args.end(),
+                {"--thresh", "0.2", "--attack", "0.3", "--release", "0.5", "--seed", "1", "--quiet", in, out});
     for (auto _ : state) {
         if (runRender(args) != 0) {
             state.SkipWithError("korvane-render failed");

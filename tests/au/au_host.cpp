@@ -13,7 +13,8 @@ Entry korvaneMonoEntry() {
 }
 
 BufferListStorage::BufferListStorage(UInt32 buffers)
-    : mStorage((offsetof(AudioBufferList, mBuffers) + (buffers + 1) * sizeof(AudioBuffer)) / sizeof(std::max_align_t) + 1) {
+    : mStorage((offsetof(AudioBufferList, mBuffers) + (buffers + 1) * sizeof(AudioBuffer)) / sizeof(std::max_align_t) +
+               1) {
     mList = reinterpret_cast<AudioBufferList*>(mStorage.data());
     mList->mNumberBuffers = buffers;
 }
@@ -35,9 +36,7 @@ ComponentResult Host::call(SInt16 what, std::initializer_list<intptr_t> args) {
     return mEntry(&block, mInstance.storage);
 }
 
-ComponentResult Host::open() {
-    return call(kComponentOpenSelect, {reinterpret_cast<intptr_t>(&mInstance)});
-}
+ComponentResult Host::open() { return call(kComponentOpenSelect, {reinterpret_cast<intptr_t>(&mInstance)}); }
 
 ComponentResult Host::close() { return call(kComponentCloseSelect, {}); }
 
@@ -147,9 +146,9 @@ RenderResult Host::render(const Channels& input, const RenderOptions& options) {
     timeStamp.mSampleTime = mSampleTime;
     mPendingInput = &input;
     mPendingOptions = &options;
-    result.status = call(kAudioUnitRenderSelect,
-                         {reinterpret_cast<intptr_t>(&result.flags), reinterpret_cast<intptr_t>(&timeStamp), 0,
-                          static_cast<intptr_t>(frames), reinterpret_cast<intptr_t>(outList.list())});
+    result.status =
+        call(kAudioUnitRenderSelect, {reinterpret_cast<intptr_t>(&result.flags), reinterpret_cast<intptr_t>(&timeStamp),
+                                      0, static_cast<intptr_t>(frames), reinterpret_cast<intptr_t>(outList.list())});
     mSampleTime += frames;
     result.inputPointers = mSeenInput;
     if (result.status != noErr) return result;
@@ -157,7 +156,8 @@ RenderResult Host::render(const Channels& input, const RenderOptions& options) {
     for (UInt32 b = 0; b < buffers; ++b) result.outputPointers.push_back(outList.list()->mBuffers[b].mData);
     for (std::size_t c = 0; c < channels; ++c)
         for (UInt32 f = 0; f < frames; ++f) {
-            const float* buffer = static_cast<const float*>(outList.list()->mBuffers[options.interleaved ? 0 : c].mData);
+            const float* buffer =
+                static_cast<const float*>(outList.list()->mBuffers[options.interleaved ? 0 : c].mData);
             result.output[c][f] = buffer[options.interleaved ? f * channels + c : f];
         }
     return result;

@@ -15,8 +15,8 @@ namespace au_test {
 using Entry = std::function<ComponentResult(ComponentParameters*, void*)>;
 using Channels = std::vector<std::vector<float>>;
 
-inline constexpr AudioComponentDescription kKorvaneDescription = {
-    fourCharCode("aufx"), fourCharCode("Krvm"), fourCharCode("Msgt"), 0, 0};
+inline constexpr AudioComponentDescription kKorvaneDescription = {fourCharCode("aufx"), fourCharCode("Krvm"),
+                                                                  fourCharCode("Msgt"), 0, 0};
 
 // Room for an AudioBufferList of any number of buffers.
 class BufferListStorage {
@@ -30,9 +30,9 @@ private:
 };
 
 struct RenderOptions {
-    bool interleaved = false;        // must match the format set with setFormats
-    bool hostOutputBuffers = true;   // otherwise null pointers: the unit chooses
-    bool inputSilent = false;        // the callback marks its input silent
+    bool interleaved = false;          // must match the format set with setFormats
+    bool hostOutputBuffers = true;     // otherwise null pointers: the unit chooses
+    bool inputSilent = false;          // the callback marks its input silent
     bool inputFromHostMemory = false;  // the callback points the input at host memory
 };
 
@@ -57,7 +57,9 @@ public:
     ComponentResult close();
     void* object() const { return mInstance.storage; }
     template <class T>
-    T* unit() const { return reinterpret_cast<T*>(mInstance.storage); }
+    T* unit() const {
+        return reinterpret_cast<T*>(mInstance.storage);
+    }
 
     ComponentResult initialize() { return call(kAudioUnitInitializeSelect, {}); }
     ComponentResult uninitialize() { return call(kAudioUnitUninitializeSelect, {}); }

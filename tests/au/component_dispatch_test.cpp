@@ -71,11 +71,9 @@ const struct {
     What what;
     ComponentResult status;
 } kThrownToStatus[] = {
-    {What::BadAlloc, memFullErr},
-    {What::Status, kAudioUnitErr_FailedInitialization},
+    {What::BadAlloc, memFullErr}, {What::Status, kAudioUnitErr_FailedInitialization},
     {What::ErrorCode, -32768},  // widened with its sign
-    {What::Runtime, -1},
-    {What::Other, -1},
+    {What::Runtime, -1},          {What::Other, -1},
 };
 
 TEST_F(ComponentDispatchTest, ExceptionsInsideACallBecomeItsStatus) {
@@ -123,9 +121,9 @@ TEST_F(ComponentDispatchTest, CallsWithoutTheirArgumentsAreRefused) {
     float value = 0.0f;
     // Three of the four arguments: the fourth lies beyond the stated size.
     EXPECT_EQ(host.call(kAudioUnitGetParameterSelect, {0, kAudioUnitScope_Global, 0}), paramErr);
-    EXPECT_EQ(host.call(kAudioUnitGetParameterSelect,
-                        {0, kAudioUnitScope_Global, 0, reinterpret_cast<intptr_t>(&value)}),
-              noErr);
+    EXPECT_EQ(
+        host.call(kAudioUnitGetParameterSelect, {0, kAudioUnitScope_Global, 0, reinterpret_cast<intptr_t>(&value)}),
+        noErr);
     EXPECT_EQ(value, 1.0f);
     EXPECT_EQ(KorvaneMonoEntry(nullptr, host.unit<KorvaneMono>()), paramErr);
 }

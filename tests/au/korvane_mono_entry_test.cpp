@@ -90,7 +90,9 @@ TEST_F(KorvaneMonoEntryTest, ParameterInfoFailsOutsideTheGlobalScopeAndBeyondThe
     const struct {
         AudioUnitScope scope;
         AudioUnitParameterID id;
-    } cases[] = {{kAudioUnitScope_Input, 0}, {kAudioUnitScope_Output, 3}, {kAudioUnitScope_Global, 4},
+    } cases[] = {{kAudioUnitScope_Input, 0},
+                 {kAudioUnitScope_Output, 3},
+                 {kAudioUnitScope_Global, 4},
                  {kAudioUnitScope_Global, 0xFFFFFFFFu}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "scope " << c.scope << " id " << c.id);
@@ -108,9 +110,9 @@ TEST_F(KorvaneMonoEntryTest, ValueStringsAreUnavailable) {
     for (AudioUnitParameterID id = 0; id < 4; ++id) {
         UInt32 size = 0;
         Boolean writable = 0;
-        EXPECT_EQ(host.getPropertyInfo(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, size,
-                                       writable),
-                  kAudioUnitErr_InvalidProperty);
+        EXPECT_EQ(
+            host.getPropertyInfo(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, size, writable),
+            kAudioUnitErr_InvalidProperty);
         CFArrayRef strings = reinterpret_cast<CFArrayRef>(&size);  // sentinel
         EXPECT_EQ(host.getProperty(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, strings),
                   kAudioUnitErr_InvalidProperty);

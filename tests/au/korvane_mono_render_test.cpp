@@ -60,8 +60,11 @@ TEST_F(KorvaneMonoRenderTest, InitialisationNeedsMatchingChannelCountsAndMakesOn
         UInt32 inputs, outputs;
         bool interleaved;
         ComponentResult status;
-    } cases[] = {{2, 2, false, noErr}, {1, 2, false, kAudioUnitErr_FormatNotSupported}, {6, 6, true, noErr},
-                 {1, 1, false, noErr}, {0, 0, false, kAudioUnitErr_FormatNotSupported},
+    } cases[] = {{2, 2, false, noErr},
+                 {1, 2, false, kAudioUnitErr_FormatNotSupported},
+                 {6, 6, true, noErr},
+                 {1, 1, false, noErr},
+                 {0, 0, false, kAudioUnitErr_FormatNotSupported},
                  {2, 1, true, kAudioUnitErr_FormatNotSupported}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.inputs << " in, " << c.outputs << " out");
@@ -104,9 +107,9 @@ TEST_F(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLay
         UInt32 channels;
         RenderOptions options;
     } cases[] = {
-        {1, {false, true, false, false}}, {2, {false, true, false, false}}, {2, {true, true, false, false}},
-        {2, {false, false, false, false}}, {2, {true, false, false, false}}, {2, {false, false, false, true}},
-        {6, {true, true, false, false}},  {6, {false, false, false, false}},
+        {1, {false, true, false, false}},  {2, {false, true, false, false}},  {2, {true, true, false, false}},
+        {2, {false, false, false, false}}, {2, {true, false, false, false}},  {2, {false, false, false, true}},
+        {6, {true, true, false, false}},   {6, {false, false, false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, interleaved " << c.options.interleaved
@@ -244,10 +247,10 @@ TEST_F(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
         for (const auto& [from, to] : bounds) {
             if (from == 100) slice.A = 0.3f;
             if (from == 180) slice.D = 0.2f;
-            const std::vector<float> part = reference[c].process(
-                std::vector<float>(input[c].begin() + static_cast<std::ptrdiff_t>(from),
-                                   input[c].begin() + static_cast<std::ptrdiff_t>(to)),
-                slice);
+            const std::vector<float> part =
+                reference[c].process(std::vector<float>(input[c].begin() + static_cast<std::ptrdiff_t>(from),
+                                                        input[c].begin() + static_cast<std::ptrdiff_t>(to)),
+                                     slice);
             expected.insert(expected.end(), part.begin(), part.end());
         }
         EXPECT_EQ(bitsOf(rendered.output[c]), bitsOf(expected)) << "channel " << c;

@@ -84,8 +84,7 @@ TEST(BlockCoefficients, SampleRateTable) {
     const float releases[3] = {0.0f, 0.618f, 1.0f};
     for (const Row& r : rows) {
         for (int i = 0; i < 3; ++i) {
-            const BlockCoefficients k =
-                computeBlockCoefficients(r.rate, {0.5f, knobs[i], releases[i], 1.0f});
+            const BlockCoefficients k = computeBlockCoefficients(r.rate, {0.5f, knobs[i], releases[i], 1.0f});
             // The table is printed to 5 significant digits (7 for the scales).
             EXPECT_NEAR(k.overallScale, r.overallScale, 5e-7) << r.rate;
             EXPECT_NEAR(k.timeDivisor, r.timeDivisor, 5e-7) << r.rate;

@@ -46,8 +46,8 @@ TEST(ControlTable, FieldsFollowIndexOrder) {
 TEST(RestoreClamp, ClampsOnlyOutOfRange) {
     struct Case {
         float in, out;
-    } cases[] = {{-0.5f, 0.0f}, {1.5f, 1.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {0.0f, 0.0f},
-                 {-1e-30f, 0.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}};
+    } cases[] = {{-0.5f, 0.0f}, {1.5f, 1.0f},    {0.25f, 0.25f},   {1.0f, 1.0f},
+                 {0.0f, 0.0f},  {-1e-30f, 0.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}};
     for (const Case& c : cases) EXPECT_EQ(bitsOf(restoreClamp(c.in)), bitsOf(c.out)) << c.in;
     EXPECT_EQ(bitsOf(restoreClamp(-0.0f)), bitsOf(-0.0f));  // kept, not turned into +0
     EXPECT_TRUE(std::isnan(restoreClamp(NAN)));

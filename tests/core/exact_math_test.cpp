@@ -16,8 +16,19 @@ double nanWithPayload(uint64_t payload, bool negative) {
 }
 
 // Operands that exercise every branch of the C rule.
-const double kOperands[] = {0.0,      -0.0,    1.0,     -1.0,   2.5,  -2.5, 1e-310, -1e-310, DBL_MAX,
-                            INFINITY, -INFINITY, nanWithPayload(1, false), nanWithPayload(2, true)};
+const double kOperands[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            2.5,
+                            -2.5,
+                            1e-310,
+                            -1e-310,
+                            DBL_MAX,
+                            INFINITY,
+                            -INFINITY,
+                            nanWithPayload(1, false),
+                            nanWithPayload(2, true)};
 
 // Read through a volatile so that no compiler folds the library calls.
 double opaque(double v) {
@@ -99,7 +110,7 @@ TEST(ExactMath, FloatExponentScaleOfEachLane) {
 TEST(ExactMath, ReplaceIfBelowKeepsNaNAndTheLimit) {
     struct Case {
         double x, out;
-    } cases[] = {{0.0, 7.0}, {-0.0, 7.0}, {-1e-30, 7.0}, {1.18e-23, 1.18e-23}, {-1.18e-23, -1.18e-23},
+    } cases[] = {{0.0, 7.0},           {-0.0, 7.0}, {-1e-30, 7.0}, {1.18e-23, 1.18e-23}, {-1.18e-23, -1.18e-23},
                  {INFINITY, INFINITY}, {-0.5, -0.5}};
     for (const Case& c : cases) {
         EXPECT_EQ(replaceIfBelow(c.x, 1.18e-23, 7.0), c.out) << c.x;

@@ -23,9 +23,9 @@ TEST(GainComputer, CurveCountsTheMiddlePointTwice) {
     struct Case {
         double pointOld, pointMid, pointNew, curve;
     } cases[] = {
-        {0.0, 0.0, 0.5, 0.125},  // the plain quadratic Bezier agrees here
-        {0.0, 0.5, 0.0, 0.75},   // ... but would give 0.25 here
-        {0.0, 1.0, 0.0, 0.9999}, // at or past 0.9999 the gain floors
+        {0.0, 0.0, 0.5, 0.125},   // the plain quadratic Bezier agrees here
+        {0.0, 0.5, 0.0, 0.75},    // ... but would give 0.25 here
+        {0.0, 1.0, 0.0, 0.9999},  // at or past 0.9999 the gain floors
         {5.0, 5.0, 5.0, 0.9999},
     };
     for (const Case& c : cases) {
@@ -39,8 +39,7 @@ TEST(GainComputer, CurveCountsTheMiddlePointTwice) {
 
 TEST(GainComputer, FirstFrameGivesGainOfExactlyOne) {
     for (bool wet : {true, false}) {
-        const BlockCoefficients k =
-            computeBlockCoefficients(44100.0, {0.2f, 0.0f, 0.5f, wet ? 1.0f : 0.0f});
+        const BlockCoefficients k = computeBlockCoefficients(44100.0, {0.2f, 0.0f, 0.5f, wet ? 1.0f : 0.0f});
         for (double x : {0.0, 0.7, -3.0, 1e6}) {
             GainState g{};
             const double scaled = scaleInput(x, k, g.gain);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "floating_point_guard.h"
@@ -53,8 +52,8 @@ TEST(NoiseSource, PairReStepsTheRightWhenClose) {
     struct Case {
         uint32_t diff;  // noiseL - noiseR after both ordinary steps
         bool reStep;
-    } cases[] = {{0x3FFFFFFFu, true}, {0x40000000u, false}, {0u, true}, {0xC0000001u, true},
-                 {0xC0000000u, false}, {0x80000000u, false}};
+    } cases[] = {{0x3FFFFFFFu, true}, {0x40000000u, false}, {0u, true},
+                 {0xC0000001u, true}, {0xC0000000u, false}, {0x80000000u, false}};
     for (const Case& c : cases) {
         NoiseState l = 0x12345678u, r = 0;
         NoiseState steppedL = l;
@@ -91,9 +90,9 @@ TEST(NoiseSource, DenormalGuardBoundary) {
     const double replacement = 3000000000.0 * 1.18e-17;
     struct Case {
         double in, out;
-    } cases[] = {{0.0, replacement},    {-0.0, replacement}, {-1e-30, replacement},
+    } cases[] = {{0.0, replacement},      {-0.0, replacement},  {-1e-30, replacement},
                  {1.17e-23, replacement}, {1.18e-23, 1.18e-23}, {-1.18e-23, -1.18e-23},
-                 {1e-20, 1e-20},        {INFINITY, INFINITY}, {-0.5, -0.5}};
+                 {1e-20, 1e-20},          {INFINITY, INFINITY}, {-0.5, -0.5}};
     for (const Case& c : cases) EXPECT_EQ(guardDenormal(c.in, s), c.out) << c.in;
     EXPECT_TRUE(std::isnan(guardDenormal(NAN, s)));
     EXPECT_EQ(guardDenormal(0.0, 0xFFFFFFFFu), 4294967295.0 * 1.18e-17);
@@ -103,7 +102,8 @@ TEST(NoiseSource, FloatExponentScaleMatchesFrexpAndLdexp) {
     for (float f : {1.0f, 0.75f, -3.5f, 1e-38f, 1e-45f, 3e-41f, FLT_MAX, -FLT_MIN, 0.0f, -0.0f, 123456.7f}) {
         int e = 0;
         std::frexp(f, &e);
-        for (int offset : {62, 0, -874, 895, -2}) EXPECT_EQ(floatExponentScale(f, offset), std::ldexp(1.0, e + offset)) << f;
+        for (int offset : {62, 0, -874, 895, -2})
+            EXPECT_EQ(floatExponentScale(f, offset), std::ldexp(1.0, e + offset)) << f;
     }
     // Infinities and NaN get a finite scale, which keeps a dithered sum as it is.
     for (float f : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(std::isfinite(floatExponentScale(f, 62))) << f;

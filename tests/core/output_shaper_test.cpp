@@ -47,7 +47,7 @@ TEST(OutputShaper, ClampAndDryBlendExtremes) {
     EXPECT_EQ(shapeSample(1e9, 123.0, 1.0, k), 1.0774515376376426);
     EXPECT_EQ(shapeSample(-INFINITY, 5.0, 1.0, k), -1.0774515376376426);
     EXPECT_EQ(shapeSample(NAN, 0.0, 1.0, k), 1.0774515376376426);  // NaN drive clamps to +limit
-    k.dryAmount = 1.0;  // D = 0.5: no drive, the dry sample exactly
+    k.dryAmount = 1.0;                                             // D = 0.5: no drive, the dry sample exactly
     for (double dry : {0.3, -0.77, 1e-20, 5.0}) EXPECT_EQ(shapeSample(0.9, dry, 0.5, k), dry);
     EXPECT_TRUE(std::isnan(shapeSample(0.0, NAN, 0.5, k)));
     k.wetMode = false;

@@ -54,9 +54,9 @@ public:
             case 2: return -INFINITY;
             case 3: return 0.0f;
             case 4: return -0.0f;
-            case 5: return 1e-40f;                   // float subnormal
-            case 6: return -1.17e-23f;               // guarded
-            case 7: return 1.1800001e-23f;           // just above the guard's limit
+            case 5: return 1e-40f;                        // float subnormal
+            case 6: return -1.17e-23f;                    // guarded
+            case 7: return 1.1800001e-23f;                // just above the guard's limit
             case 8: return std::ldexp(1.0f, -pick(140));  // many exponents
             case 9: return 30.0f * (pick(2) ? 1 : -1);    // beyond the clamp
             default: return std::uniform_real_distribution<float>(-1.2f, 1.2f)(rng_);
@@ -125,10 +125,10 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
             const std::vector<float>& outL = inPlace ? fl : sepL;
             const std::vector<float>& outR = inPlace ? fr : sepR;
             for (int32_t i = 0; i < frames; ++i) {
-                ASSERT_TRUE(agree(outL[i], pl[i]))
-                    << "round " << round << " frame " << i << " in " << l[i] << " fast " << outL[i] << " plain " << pl[i];
-                ASSERT_TRUE(agree(outR[i], pr[i]))
-                    << "round " << round << " frame " << i << " in " << r[i] << " fast " << outR[i] << " plain " << pr[i];
+                ASSERT_TRUE(agree(outL[i], pl[i])) << "round " << round << " frame " << i << " in " << l[i] << " fast "
+                                                   << outL[i] << " plain " << pl[i];
+                ASSERT_TRUE(agree(outR[i], pr[i])) << "round " << round << " frame " << i << " in " << r[i] << " fast "
+                                                   << outR[i] << " plain " << pr[i];
             }
             ASSERT_TRUE(agree(fast.gain, plain.gain)) << round;
             ASSERT_EQ(fast.noiseL, plain.noiseL);
@@ -192,7 +192,7 @@ KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
 // The generator's step undone: each xorshift is undone by repeating it.
 NoiseState stepBack(NoiseState s) {
     for (int i = 0; i < 7; ++i) s = s ^ (s << 5);  // 7 * 5 > 32 bits
-    s = s ^ (s >> 17);  // 17 > 32 - 17: once undoes it
+    s = s ^ (s >> 17);                             // 17 > 32 - 17: once undoes it
     for (int i = 0; i < 3; ++i) s = s ^ (s << 13);
     return s;
 }

@@ -136,18 +136,18 @@ void stereo(StereoState& st, double sampleRate, ControlSet controls, const Sampl
 
 }  // namespace
 
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const float* const* inputs, float* const* outputs, int32_t sampleFrames) {
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
+                        float* const* outputs, int32_t sampleFrames) {
     stereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const double* const* inputs, double* const* outputs, int32_t sampleFrames) {
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
+                        double* const* outputs, int32_t sampleFrames) {
     stereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 
-void processMonoBlock(GainState& g, NoiseState& noise, double sampleRate, float A, float B, float C,
-                      float D, const float* input, float* output, uint32_t frameCount, uint32_t stride) {
+void processMonoBlock(GainState& g, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
+                      const float* input, float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     for (uint32_t f = 0; f < frameCount; ++f) {

@@ -13,12 +13,11 @@
 
 namespace korvane::reference {
 
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const float* const* inputs, float* const* outputs, int32_t sampleFrames);
-void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls,
-                        const double* const* inputs, double* const* outputs, int32_t sampleFrames);
-void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
-                      float C, float D, const float* input, float* output, uint32_t frameCount,
-                      uint32_t stride);
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
+                        float* const* outputs, int32_t sampleFrames);
+void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
+                        double* const* outputs, int32_t sampleFrames);
+void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
+                      const float* input, float* output, uint32_t frameCount, uint32_t stride);
 
 }  // namespace korvane::reference

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "counting_allocator.h"
 #include "controls.h"
+#include "counting_allocator.h"
 #include "plugin_description.h"
 #include "plugin_library.h"
 

@@ -7,7 +7,6 @@
 // samples before the dither do not depend on the seeds, and only the dither,
 // far below a float step, can decide a rounding.
 #include <gtest/gtest.h>
-
 #include <sndfile.h>
 
 #include <cctype>
@@ -95,7 +94,8 @@ void render(Host host, const lv2::PluginInfo& plugin, const std::vector<std::pai
     } else {
         program = LV2FILE_EXE;
         args = {"-b", host == Host::lv2file512 ? "512" : "37", "--ignore-clipping", "-i", in, "-o", out};
-        for (auto [index, value] : controls) args.push_back("-p" + std::string(kControls[index].symbol) + ":" + number(value));
+        for (auto [index, value] : controls)
+            args.push_back("-p" + std::string(kControls[index].symbol) + ":" + number(value));
     }
     if (host != Host::gstreamer) args.push_back(plugin.uri);
     // GStreamer keeps its plug-in registry in a file of the test's own.
@@ -241,7 +241,8 @@ TEST(Lv2Hosts, DefaultThreshPassesTheInputThrough) {
             int64_t guarded = 0;
             for (size_t i = 0; i < in.samples.size(); ++i) {
                 if (std::fabs(in.samples[i]) >= 1.18e-23) {
-                    ASSERT_EQ(bitsOf(static_cast<float>(out.samples[i])), bitsOf(static_cast<float>(in.samples[i]))) << i;
+                    ASSERT_EQ(bitsOf(static_cast<float>(out.samples[i])), bitsOf(static_cast<float>(in.samples[i])))
+                        << i;
                 } else {
                     ++guarded;
                     ASSERT_TRUE(out.samples[i] > 0.0 && out.samples[i] < 5.1e-8) << i << ": " << out.samples[i];

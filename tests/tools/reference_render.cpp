@@ -43,8 +43,8 @@ std::vector<float> referenceStereo(const std::vector<float>& in, float sampleRat
     return stereo(in, sampleRate, controls, seed, blockSize);
 }
 
-std::vector<double> referenceStereo(const std::vector<double>& in, float sampleRate, ControlSet controls,
-                                    unsigned seed, int blockSize) {
+std::vector<double> referenceStereo(const std::vector<double>& in, float sampleRate, ControlSet controls, unsigned seed,
+                                    int blockSize) {
     return stereo(in, sampleRate, controls, seed, blockSize);
 }
 

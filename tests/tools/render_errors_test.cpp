@@ -24,7 +24,6 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-
 class RenderErrors : public ::testing::TestWithParam<ErrorCase> {
 protected:
     void SetUp() override {
@@ -125,9 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Plug-ins.
         ErrorCase{"PluginMissing", {"--plugin", "MISSING", "IN", "OUT"}, 1, "missing.wav: cannot load the library"},
         ErrorCase{"PluginNotALibrary", {"--plugin", "TEXT", "IN", "OUT"}, 1, "notes.txt: cannot load the library"},
-        ErrorCase{"PluginWithoutEntry", {"--plugin", "NOENTRY", "IN", "OUT"}, 1,
+        ErrorCase{"PluginWithoutEntry",
+                  {"--plugin", "NOENTRY", "IN", "OUT"},
+                  1,
                   "not a VST 2.4 plug-in: exports neither VSTPluginMain nor main"},
-        ErrorCase{"PluginEntryReturnsNull", {"--plugin", "NULLPLUGIN", "IN", "OUT"}, 1,
+        ErrorCase{"PluginEntryReturnsNull",
+                  {"--plugin", "NULLPLUGIN", "IN", "OUT"},
+                  1,
                   "the plug-in's entry returned no instance"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 

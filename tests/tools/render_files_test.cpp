@@ -32,7 +32,6 @@ struct FormatCase {
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
-
 class RenderFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(RenderFormat, KeepsOrChangesTheSampleEncoding) {
@@ -51,16 +50,15 @@ TEST_P(RenderFormat, KeepsOrChangesTheSampleEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderFormat,
-    ::testing::Values(FormatCase{"FlacKept", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                      FormatCase{"AiffKept", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-                      FormatCase{"ToPcm16", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {"--format", "pcm16"},
-                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                      FormatCase{"ToPcm24", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {"--format=pcm24"},
-                                 SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-                      FormatCase{"ToFloat64", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--format", "float64"},
-                                 SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
-                      FormatCase{"ToFloat32", SF_FORMAT_WAV | SF_FORMAT_PCM_24, {"--format", "float32"},
-                                 SF_FORMAT_WAV | SF_FORMAT_FLOAT}),
+    ::testing::Values(
+        FormatCase{"FlacKept", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{"AiffKept", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        FormatCase{"ToPcm16", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {"--format", "pcm16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{"ToPcm24", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {"--format=pcm24"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        FormatCase{
+            "ToFloat64", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--format", "float64"}, SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+        FormatCase{
+            "ToFloat32", SF_FORMAT_WAV | SF_FORMAT_PCM_24, {"--format", "float32"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 // Integer output clips samples beyond full scale rather than wrapping them.
@@ -71,7 +69,8 @@ TEST(RenderFormat, IntegerOutputClipsAtFullScale) {
     writeSound(dir / "in.wav", in);
     ASSERT_EQ(runTool(kRenderTool, {"--format", "pcm16", dir / "in.wav", dir / "out.wav"}).status, 0);
     const Sound out = readSound(dir / "out.wav");
-    for (size_t i = 0; i < out.samples.size(); ++i) ASSERT_GT(out.samples[i] * in.samples[i] / 3.0, 0.999) << "at " << i;
+    for (size_t i = 0; i < out.samples.size(); ++i)
+        ASSERT_GT(out.samples[i] * in.samples[i] / 3.0, 0.999) << "at " << i;
 }
 
 // Same inputs and options give the same bytes, also a second later (float
@@ -147,9 +146,9 @@ TEST(RenderHelp, SaysTheDefaultThreshPassesAudioThrough) {
     const ToolResult r = runTool(kRenderTool, {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Thresh of 1.0 passes audio through unprocessed"), std::string::npos);
-    for (const char* option : {"--thresh", "--attack", "--release", "--inv-wet", "--chunk", "--save-chunk", "--plugin",
-                               "--block", "--double", "--engine", "--seed", "--quiet", "--plot", "--format",
-                               "--overwrite"})
+    for (const char* option :
+         {"--thresh", "--attack", "--release", "--inv-wet", "--chunk", "--save-chunk", "--plugin", "--block",
+          "--double", "--engine", "--seed", "--quiet", "--plot", "--format", "--overwrite"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

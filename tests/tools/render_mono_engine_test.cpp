@@ -24,7 +24,6 @@ struct MonoCase {
 
 void PrintTo(const MonoCase& c, std::ostream* os) { *os << c.name; }
 
-
 class MonoEngineRender : public ::testing::TestWithParam<MonoCase> {};
 
 TEST_P(MonoEngineRender, EqualsCoreProcessingBitForBit) {
@@ -52,23 +51,37 @@ TEST_P(MonoEngineRender, EqualsCoreProcessingBitForBit) {
     EXPECT_TRUE(sameBits(samplesAs<float>(out.samples), expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MonoEngineRender,
-    ::testing::Values(
-        // Odd length and block: the last block is short.
-        MonoCase{"Mono", 1, 44100, 30011,
-                 {"--thresh", "0.25", "--attack", "0.4", "--release", "0.3", "--inv-wet", "0.9", "--seed", "5",
-                  "--block", "300"},
-                 {0.25f, 0.4f, 0.3f, 0.9f}, 5, 300},
-        // Six channels, inverse mode with some dry signal; every channel its own state.
-        MonoCase{"SixChannels", 6, 48000, 24000,
-                 {"--thresh", "0.15", "--inv-wet", "0.3", "--seed", "42"},
-                 {0.15f, kDefaultControls.B, kDefaultControls.C, 0.3f}, 42, 512},
-        // A stereo file forced through the mono engine, without --seed.
-        MonoCase{"StereoAsMono", 2, 96000, 20000,
-                 {"--engine", "mono", "--thresh", "0.5", "--release=0.1"},
-                 {0.5f, kDefaultControls.B, 0.1f, kDefaultControls.D}, 1, 512}),
-    [](const ::testing::TestParamInfo<MonoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, MonoEngineRender,
+                         ::testing::Values(
+                             // Odd length and block: the last block is short.
+                             MonoCase{"Mono",
+                                      1,
+                                      44100,
+                                      30011,
+                                      {"--thresh", "0.25", "--attack", "0.4", "--release", "0.3", "--inv-wet", "0.9",
+                                       "--seed", "5", "--block", "300"},
+                                      {0.25f, 0.4f, 0.3f, 0.9f},
+                                      5,
+                                      300},
+                             // Six channels, inverse mode with some dry signal; every channel its own state.
+                             MonoCase{"SixChannels",
+                                      6,
+                                      48000,
+                                      24000,
+                                      {"--thresh", "0.15", "--inv-wet", "0.3", "--seed", "42"},
+                                      {0.15f, kDefaultControls.B, kDefaultControls.C, 0.3f},
+                                      42,
+                                      512},
+                             // A stereo file forced through the mono engine, without --seed.
+                             MonoCase{"StereoAsMono",
+                                      2,
+                                      96000,
+                                      20000,
+                                      {"--engine", "mono", "--thresh", "0.5", "--release=0.1"},
+                                      {0.5f, kDefaultControls.B, 0.1f, kDefaultControls.D},
+                                      1,
+                                      512}),
+                         [](const ::testing::TestParamInfo<MonoCase>& info) { return std::string(info.param.name); });
 
 // A saved state restores with the clamp and options override it; the state
 // written back is the one the engine used.

@@ -25,8 +25,8 @@ template <class Sample>
         return ::testing::AssertionFailure() << "sizes differ: " << actual.size() << " vs " << expected.size();
     for (size_t i = 0; i < actual.size(); ++i)
         if (std::memcmp(&actual[i], &expected[i], sizeof(Sample)) != 0)
-            return ::testing::AssertionFailure() << "first difference at sample " << i << ": " << actual[i] << " vs "
-                                                 << expected[i];
+            return ::testing::AssertionFailure()
+                   << "first difference at sample " << i << ": " << actual[i] << " vs " << expected[i];
     return ::testing::AssertionSuccess();
 }
 

@@ -26,7 +26,6 @@ struct StereoCase {
 
 void PrintTo(const StereoCase& c, std::ostream* os) { *os << c.name; }
 
-
 class VstEngineRender : public ::testing::TestWithParam<StereoCase> {};
 
 TEST_P(VstEngineRender, EqualsCoreProcessingBitForBit) {
@@ -52,8 +51,8 @@ TEST_P(VstEngineRender, EqualsCoreProcessingBitForBit) {
                                                           c.seed, c.blockSize)));
     else
         EXPECT_TRUE(sameBits(samplesAs<float>(out.samples),
-                             referenceStereo(samplesAs<float>(in.samples), static_cast<float>(c.sampleRate),
-                                             c.controls, c.seed, c.blockSize)));
+                             referenceStereo(samplesAs<float>(in.samples), static_cast<float>(c.sampleRate), c.controls,
+                                             c.seed, c.blockSize)));
     // The plug-in's own saved state holds the controls it rendered with.
     std::string expectedState(16, '\0');
     for (int i = 0; i < kNumControls; ++i) {
@@ -63,25 +62,48 @@ TEST_P(VstEngineRender, EqualsCoreProcessingBitForBit) {
     EXPECT_EQ(readBytes(dir / "saved.bin"), expectedState);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, VstEngineRender,
-    ::testing::Values(
-        StereoCase{"Float32", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 60001,
-                   {"--thresh", "0.3", "--attack", "0.2", "--release", "0.6", "--inv-wet", "0.8", "--seed", "7",
-                    "--block", "256"},
-                   {0.3f, 0.2f, 0.6f, 0.8f}, 7, 256, false},
-        StereoCase{"Float64Double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100, 50000,
-                   {"--double", "--thresh", "0.2", "--attack", "0.7", "--seed", "11", "--block", "1000"},
-                   {0.2f, 0.7f, kDefaultControls.C, kDefaultControls.D}, 11, 1000, true},
-        // 0.25, 0.5, 0.4, 0.3 restored, then Release overridden; no --seed.
-        StereoCase{"ChunkThenOption", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 32000, 40000,
-                   {"--chunk", "STATE", "--release", "0.9"},
-                   {0.25f, 0.5f, 0.9f, 0.3f}, 1, 512, false},
-        // Out of range: stored and used unchanged, as a host's setParameter would.
-        StereoCase{"OutOfRangeValues", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 10000,
-                   {"--thresh", "-0.5", "--release", "1.5", "--seed", "2"},
-                   {-0.5f, kDefaultControls.B, 1.5f, kDefaultControls.D}, 2, 512, false}),
-    [](const ::testing::TestParamInfo<StereoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, VstEngineRender,
+                         ::testing::Values(StereoCase{"Float32",
+                                                      SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                      48000,
+                                                      60001,
+                                                      {"--thresh", "0.3", "--attack", "0.2", "--release", "0.6",
+                                                       "--inv-wet", "0.8", "--seed", "7", "--block", "256"},
+                                                      {0.3f, 0.2f, 0.6f, 0.8f},
+                                                      7,
+                                                      256,
+                                                      false},
+                                           StereoCase{"Float64Double",
+                                                      SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+                                                      44100,
+                                                      50000,
+                                                      {"--double", "--thresh", "0.2", "--attack", "0.7", "--seed", "11",
+                                                       "--block", "1000"},
+                                                      {0.2f, 0.7f, kDefaultControls.C, kDefaultControls.D},
+                                                      11,
+                                                      1000,
+                                                      true},
+                                           // 0.25, 0.5, 0.4, 0.3 restored, then Release overridden; no --seed.
+                                           StereoCase{"ChunkThenOption",
+                                                      SF_FORMAT_AIFF | SF_FORMAT_FLOAT,
+                                                      32000,
+                                                      40000,
+                                                      {"--chunk", "STATE", "--release", "0.9"},
+                                                      {0.25f, 0.5f, 0.9f, 0.3f},
+                                                      1,
+                                                      512,
+                                                      false},
+                                           // Out of range: stored and used unchanged, as a host's setParameter would.
+                                           StereoCase{"OutOfRangeValues",
+                                                      SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                      48000,
+                                                      10000,
+                                                      {"--thresh", "-0.5", "--release", "1.5", "--seed", "2"},
+                                                      {-0.5f, kDefaultControls.B, 1.5f, kDefaultControls.D},
+                                                      2,
+                                                      512,
+                                                      false}),
+                         [](const ::testing::TestParamInfo<StereoCase>& info) { return std::string(info.param.name); });
 
 TEST(VstEngineRender, WarnsAboutValuesOutsideTheRange) {
     TempFolder dir;

@@ -48,7 +48,8 @@ Sound readSound(const std::string& path) {
     s.channels = info.channels;
     s.format = info.format;
     s.samples.resize(static_cast<size_t>(info.frames * info.channels));
-    if (sf_readf_double(f, s.samples.data(), info.frames) != info.frames) throw std::runtime_error(path + ": short read");
+    if (sf_readf_double(f, s.samples.data(), info.frames) != info.frames)
+        throw std::runtime_error(path + ": short read");
     sf_close(f);
     return s;
 }

@@ -11,7 +11,7 @@ namespace korvane::testing {
 struct Sound {
     int sampleRate = 48000;
     int channels = 2;
-    int format = 0;  // libsndfile major type | subtype
+    int format = 0;               // libsndfile major type | subtype
     std::vector<double> samples;  // interleaved
     int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
 };

@@ -21,8 +21,7 @@ TEST(Allocation, ProcessingAllocatesNothing) {
     plugin->dispatch(effMainsChanged, 0, 1);
     const int frames = 512;
     vsthost::StereoBuffers b(frames, 1, 0.7f);
-    const float settings[][4] = {
-        {1.0f, 0.382f, 0.618f, 1.0f}, {0.3f, 0.1f, 0.9f, 1.0f}, {0.5f, 1.0f, 0.0f, 0.2f}};
+    const float settings[][4] = {{1.0f, 0.382f, 0.618f, 1.0f}, {0.3f, 0.1f, 0.9f, 1.0f}, {0.5f, 1.0f, 0.0f, 0.2f}};
 
     // The counter sees the plug-in's own allocations.
     const long before = allocationCount.load();

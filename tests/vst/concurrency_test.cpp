@@ -43,8 +43,8 @@ TEST(Concurrency, ControlsChangeWhileProcessing) {
         plugin->process(b.in, b.out, frames);
         plugin->process(b.din, b.dout, frames);
         for (int i = 0; i < frames; ++i)
-            finite = finite && std::isfinite(b.outL[i]) && std::isfinite(b.outR[i]) &&
-                     std::isfinite(b.doutL[i]) && std::isfinite(b.doutR[i]);
+            finite = finite && std::isfinite(b.outL[i]) && std::isfinite(b.outR[i]) && std::isfinite(b.doutL[i]) &&
+                     std::isfinite(b.doutR[i]);
     }
     done = true;
     controls.join();

@@ -33,9 +33,7 @@ public:
         return v;
     }
     // Mostly small numbers, sometimes any 32-bit value.
-    int32_t index() {
-        return (byte() & 0x80) ? static_cast<int32_t>(u32()) : static_cast<int32_t>(byte() % 12) - 2;
-    }
+    int32_t index() { return (byte() & 0x80) ? static_cast<int32_t>(u32()) : static_cast<int32_t>(byte() % 12) - 2; }
 
 private:
     const uint8_t* data_;

@@ -44,8 +44,7 @@ TEST_F(Parameters, DefaultsNamesLabelsAndDisplays) {
 
 TEST_F(Parameters, IndexesOutsideTheTableAreIgnored) {
     for (VstInt32 index : {4, 5, -1, 1000000}) {
-        for (VstInt32 opcode :
-             {VstInt32{effGetParamName}, VstInt32{effGetParamLabel}, VstInt32{effGetParamDisplay}})
+        for (VstInt32 opcode : {VstInt32{effGetParamName}, VstInt32{effGetParamLabel}, VstInt32{effGetParamDisplay}})
             EXPECT_EQ(plugin->textCall(opcode, index), "") << opcode << " " << index;
         plugin->setParameter(index, 0.25f);
         EXPECT_EQ(plugin->getParameter(index), 0.0f);

@@ -43,8 +43,7 @@ TEST(PowSubstitution, ReferencePowResultsGiveTheReferenceOutputs) {
         const std::array<vsthost::PowCall, 5> calls = vsthost::powCalls(kReferenceCases[i]);
         activeCalls = calls.data();
         activeResults = kReferenceResults[i].pow;
-        const vsthost::Digests d =
-            vsthost::coreReferenceDigests(kReferenceCases[i], vsthost::referenceSignalSeed(i));
+        const vsthost::Digests d = vsthost::coreReferenceDigests(kReferenceCases[i], vsthost::referenceSignalSeed(i));
         activeCalls = nullptr;
         EXPECT_EQ(d.floatPath, kReferenceResults[i].floatPath) << "case " << i;
         EXPECT_EQ(d.doublePath, kReferenceResults[i].doublePath) << "case " << i;

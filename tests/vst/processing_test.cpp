@@ -65,8 +65,7 @@ void runAndCompare(Plugin& plugin, korvane::StereoState& model, const Case& c, u
                 outL = l;
                 outR = r;
             }
-            float* inPlugin[2] = {call.inPlace ? outL.data() : l.data(),
-                                  call.inPlace ? outR.data() : r.data()};
+            float* inPlugin[2] = {call.inPlace ? outL.data() : l.data(), call.inPlace ? outR.data() : r.data()};
             float* out[2] = {outL.data(), outR.data()};
             plugin.process(inPlugin, out, call.frames);
             if (call.inPlace) {
@@ -88,8 +87,7 @@ void runAndCompare(Plugin& plugin, korvane::StereoState& model, const Case& c, u
                 wantL[n - 1] = dl[n - 1];
                 wantR[n - 1] = dr[n - 1];
             }
-            double* inPlugin[2] = {call.inPlace ? outL.data() : dl.data(),
-                                   call.inPlace ? outR.data() : dr.data()};
+            double* inPlugin[2] = {call.inPlace ? outL.data() : dl.data(), call.inPlace ? outR.data() : dr.data()};
             double* out[2] = {outL.data(), outR.data()};
             plugin.process(inPlugin, out, call.frames);
             EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(double)), 0) << call.frames;

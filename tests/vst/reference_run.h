@@ -29,9 +29,7 @@ inline uint64_t fnv1a(uint64_t h, const void* data, size_t size) {
 
 inline uint64_t bitsOf(double v) { return korvane::doubleBits(v); }
 
-inline uint32_t referenceSignalSeed(size_t caseIndex) {
-    return 1000 + 10 * static_cast<uint32_t>(caseIndex);
-}
+inline uint32_t referenceSignalSeed(size_t caseIndex) { return 1000 + 10 * static_cast<uint32_t>(caseIndex); }
 
 inline korvane::ControlSet controlsOf(const ReferenceCase& c) {
     return {c.controls[0], c.controls[1], c.controls[2], c.controls[3]};
@@ -88,12 +86,8 @@ inline Digests coreReferenceDigests(const ReferenceCase& c, uint32_t signalSeed)
     const korvane::ControlSet controls = controlsOf(c);
     return referenceDigests(
         c, signalSeed,
-        [&](float** in, float** out, int n) {
-            korvane::processStereoBlock(floats, rate, controls, in, out, n);
-        },
-        [&](double** in, double** out, int n) {
-            korvane::processStereoBlock(doubles, rate, controls, in, out, n);
-        });
+        [&](float** in, float** out, int n) { korvane::processStereoBlock(floats, rate, controls, in, out, n); },
+        [&](double** in, double** out, int n) { korvane::processStereoBlock(doubles, rate, controls, in, out, n); });
 }
 
 }  // namespace vsthost

@@ -28,9 +28,7 @@ namespace {
 uint32_t windowsRandState = 1;
 }
 // The Windows C runtime's generator: RAND_MAX 32767.
-extern "C" void srand(unsigned seed) noexcept {
-    windowsRandState = seed;
-}
+extern "C" void srand(unsigned seed) noexcept { windowsRandState = seed; }
 extern "C" int rand() noexcept {
     windowsRandState = windowsRandState * 214013u + 2531011u;
     return static_cast<int>((windowsRandState >> 16) & 0x7FFFu);
@@ -104,8 +102,8 @@ TEST(Reference, OutputsMatchTheLinuxBuildWhereverPowAgrees) {
         const std::vector<uint64_t> pows = powResults(c);
         const uint64_t coefficients = coefficientDigest(c);
         if (write) {
-            std::printf("    {%#" PRIx64 "u, %#" PRIx64 "u, %#" PRIx64 "u, {", plugin.floatPath,
-                        plugin.doublePath, coefficients);
+            std::printf("    {%#" PRIx64 "u, %#" PRIx64 "u, %#" PRIx64 "u, {", plugin.floatPath, plugin.doublePath,
+                        coefficients);
             for (uint64_t p : pows) std::printf("%#" PRIx64 "u, ", p);
             std::printf("}},\n");
             continue;
@@ -129,8 +127,8 @@ TEST(Reference, OutputsMatchTheLinuxBuildWhereverPowAgrees) {
             "pow %s%s\n",
             i, same ? "equal" : "differ from", plugin.floatPath == want.floatPath ? "same" : "differ",
             plugin.doublePath == want.doublePath ? "same" : "differ",
-            coefficients == want.coefficients ? "same" : "differ",
-            powMismatch.empty() ? "agrees" : "differs in", powMismatch.c_str());
+            coefficients == want.coefficients ? "same" : "differ", powMismatch.empty() ? "agrees" : "differs in",
+            powMismatch.c_str());
     }
     if (!write)
         std::printf("%d of %zu cases equal the x86-64 Linux build; pow differs in %d\n", agree,

@@ -17,8 +17,8 @@ HostState& hostState() {
     return state;
 }
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
-                                   VstIntPtr /*value*/, void* /*ptr*/, float /*opt*/) {
+VstIntPtr VSTCALLBACK hostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/, VstIntPtr /*value*/,
+                                   void* /*ptr*/, float /*opt*/) {
     HostState& state = hostState();
     state.opcodesSeen.push_back(opcode);
     return opcode == audioMasterVersion ? state.versionAnswer : 0;
@@ -58,9 +58,7 @@ std::unique_ptr<Plugin> Plugin::open(const char* entryName, audioMasterCallback 
     return std::unique_ptr<Plugin>(new Plugin(effect));
 }
 
-Plugin::~Plugin() {
-    close();
-}
+Plugin::~Plugin() { close(); }
 
 VstIntPtr Plugin::close() {
     if (!effect_) return 0;

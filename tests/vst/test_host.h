@@ -20,8 +20,8 @@ struct HostState {
 HostState& hostState();
 
 // Answers audioMasterVersion with hostState().versionAnswer, 0 to the rest.
-VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                   void* ptr, float opt);
+VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                   float opt);
 
 // The plug-in library, loaded once per process from the path the build
 // passes in; stays loaded until exit.
@@ -49,8 +49,7 @@ public:
     Plugin& operator=(const Plugin&) = delete;
 
     AEffect& effect() { return *effect_; }
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     void setParameter(VstInt32 index, float value) { effect_->setParameter(effect_, index, value); }
     float getParameter(VstInt32 index) { return effect_->getParameter(effect_, index); }
     void process(float** inputs, float** outputs, VstInt32 frames) {

@@ -30,9 +30,14 @@ inline std::vector<float> testSignal(size_t frames, uint32_t seed, float level) 
 // pointer arrays a host hands to the two processing calls.
 struct StereoBuffers {
     StereoBuffers(size_t frames, uint32_t seed, float level)
-        : l(testSignal(frames, seed, level)), r(testSignal(frames, seed + 1, level)),
-          outL(frames), outR(frames), dl(l.begin(), l.end()), dr(r.begin(), r.end()),
-          doutL(frames), doutR(frames) {}
+        : l(testSignal(frames, seed, level)),
+          r(testSignal(frames, seed + 1, level)),
+          outL(frames),
+          outR(frames),
+          dl(l.begin(), l.end()),
+          dr(r.begin(), r.end()),
+          doutL(frames),
+          doutR(frames) {}
 
     std::vector<float> l, r, outL, outR;
     std::vector<double> dl, dr, doutL, doutR;

@@ -6,13 +6,11 @@
 
 namespace {
 
-AudioEffect* owner(AEffect* e) {
-    return e ? static_cast<AudioEffect*>(e->object) : nullptr;
-}
+AudioEffect* owner(AEffect* e) { return e ? static_cast<AudioEffect*>(e->object) : nullptr; }
 
 // Host's main thread. effClose runs the instance's close and then deletes it.
-VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index,
-                                                    VstIntPtr value, void* ptr, float opt) {
+VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                    void* ptr, float opt) {
     AudioEffect* effect = owner(e);
     if (!effect) return 0;
     if (opcode == effClose) {
@@ -24,8 +22,7 @@ VST_HOST_ENTRY VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode,
 }
 
 // Audio thread.
-VST_HOST_ENTRY void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs,
-                                              VstInt32 sampleFrames) {
+VST_HOST_ENTRY void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames) {
     owner(e)->process(inputs, outputs, sampleFrames);
 }
 
@@ -224,6 +221,4 @@ void AudioEffectX::resume() {
     if (canDo(midi) == 1) wantEvents();
 }
 
-bool AudioEffectX::wantEvents(VstInt32 filter) {
-    return callHost(audioMasterWantMidi, 0, filter) != 0;
-}
+bool AudioEffectX::wantEvents(VstInt32 filter) { return callHost(audioMasterWantMidi, 0, filter) != 0; }
