@@ -22,6 +22,10 @@ struct DoublePair {
     static DoublePair ofFloats(float left, float right) {
         return {_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)))};
     }
+    // Two consecutive floats widened exactly.
+    static DoublePair loadFloats(const float* p) {
+        return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))))};
+    }
     // Two unsigned 32-bit values, exactly: 2^52 + v by the bits, less 2^52.
     static DoublePair ofUnsigned(uint32_t left, uint32_t right) {
 #if defined(__x86_64__) || defined(_M_X64)
@@ -38,6 +42,10 @@ struct DoublePair {
     double left() const { return _mm_cvtsd_f64(v); }
     double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
     void store(double* p) const { _mm_storeu_pd(p, v); }
+    // Both lanes rounded to float (nearest, ties to even) and stored at p[0], p[1].
+    void storeFloats(float* p) const {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
+    }
 };
 
 inline DoublePair operator+(DoublePair a, DoublePair b) { return {_mm_add_pd(a.v, b.v)}; }
@@ -46,6 +54,9 @@ inline DoublePair operator*(DoublePair a, DoublePair b) { return {_mm_mul_pd(a.v
 inline DoublePair operator/(DoublePair a, DoublePair b) { return {_mm_div_pd(a.v, b.v)}; }
 
 inline DoublePair abs(DoublePair a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
+
+// The high lane of a, then the low lane of b.
+inline DoublePair highThenLow(DoublePair a, DoublePair b) { return {_mm_shuffle_pd(a.v, b.v, 1)}; }
 
 inline DoublePair select(__m128d mask, DoublePair a, DoublePair b) { return {selectLanes(mask, a.v, b.v)}; }
 
@@ -93,6 +104,7 @@ struct DoublePair {
     static DoublePair both(double x) { return {x, x}; }
     static DoublePair load(const double* p) { return {p[0], p[1]}; }
     static DoublePair ofFloats(float left, float right) { return {left, right}; }
+    static DoublePair loadFloats(const float* p) { return {p[0], p[1]}; }
     static DoublePair ofUnsigned(uint32_t left, uint32_t right) {
         return {unsignedToDouble(left), unsignedToDouble(right)};
     }
@@ -102,6 +114,10 @@ struct DoublePair {
         p[0] = l;
         p[1] = r;
     }
+    void storeFloats(float* p) const {
+        p[0] = static_cast<float>(l);
+        p[1] = static_cast<float>(r);
+    }
 };
 
 inline DoublePair operator+(DoublePair a, DoublePair b) { return {a.l + b.l, a.r + b.r}; }
@@ -109,6 +125,7 @@ inline DoublePair operator-(DoublePair a, DoublePair b) { return {a.l - b.l, a.r
 inline DoublePair operator*(DoublePair a, DoublePair b) { return {a.l * b.l, a.r * b.r}; }
 inline DoublePair operator/(DoublePair a, DoublePair b) { return {a.l / b.l, a.r / b.r}; }
 inline DoublePair abs(DoublePair a) { return {std::fabs(a.l), std::fabs(a.r)}; }
+inline DoublePair highThenLow(DoublePair a, DoublePair b) { return {a.r, b.l}; }
 inline DoublePair fminC(DoublePair x, DoublePair y) { return {fminC(x.l, y.l), fminC(x.r, y.r)}; }
 inline DoublePair fmaxC(DoublePair x, DoublePair y) { return {fmaxC(x.l, y.l), fmaxC(x.r, y.r)}; }
 inline DoublePair clampC(DoublePair x, double lo, double hi) { return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)}; }

@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
+// Inline assembly in the GNU dialect, on x86.
+#if (defined(__i386__) || defined(__x86_64__)) && (defined(__GNUC__) || defined(__clang__))
+#define KORVANE_X86_ASM 1
+#else
+#define KORVANE_X86_ASM 0
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KORVANE_SSE2 1
 #include <emmintrin.h>

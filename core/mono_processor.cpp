@@ -21,11 +21,9 @@ constexpr uint32_t kSpareFrames = 1;
 
 inline void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
 
-inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) { gainsAhead(g, run, t, gains); }
-
-inline void scalesAheadOf(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
-                          double* quotients) {
-    scalesAhead(gains, frames, k, ceilings, quotients);
+inline void gainsAheadOf(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k, double* gains,
+                         double* ceilings, double* quotients) {
+    gainsAhead(g, run, t, k, gains, ceilings, quotients);
 }
 
 inline void shapeFrames(double* scaled, const double* dry, const double* gains, const BlockCoefficients& k) {
@@ -49,40 +47,25 @@ inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out
 
 }  // namespace
 
-bool monoLoopBuilt(MonoLoop loop) { return loop == MonoLoop::kSse2 || KORVANE_MONO_AVX; }
-
-bool monoLoopRuns(MonoLoop loop) {
-    if (loop == MonoLoop::kSse2) return true;
-#if KORVANE_MONO_AVX
-    // The processor's and the operating system's support (the wide registers
-    // must be saved on a switch): libgcc's start-up code reads both before
-    // any constructor of ours runs, and this only reads what it found.
-    return __builtin_cpu_supports("avx") != 0;
-#else
-    return false;
-#endif
-}
-
-void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
+void processMonoBlockOn(LoopForm form, GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
                         float C, float D, const float* input, float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
     if (frameCount == 0) return;
-#if KORVANE_MONO_AVX
-    if (loop == MonoLoop::kAvx) {
+#if KORVANE_LOOP_AVX
+    if (form == LoopForm::kAvx) {
         monoFramesAvx(gainState, noise, k, input, output, frameCount, stride);
         return;
     }
 #else
-    (void)loop;
+    (void)form;
 #endif
     monoFrames(gainState, noise, k, input, output, frameCount, stride);
 }
 
 void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
                       const float* input, float* output, uint32_t frameCount, uint32_t stride) {
-    const MonoLoop loop = monoLoopRuns(MonoLoop::kAvx) ? MonoLoop::kAvx : MonoLoop::kSse2;
-    processMonoBlockOn(loop, gainState, noise, sampleRate, A, B, C, D, input, output, frameCount, stride);
+    processMonoBlockOn(fastestLoopForm(), gainState, noise, sampleRate, A, B, C, D, input, output, frameCount, stride);
 }
 
 }  // namespace korvane

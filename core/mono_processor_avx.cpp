@@ -1,21 +1,10 @@
 // The mono frame loop with AVX on its functions, shaping and scaling four
 // frames per 256-bit register: a 256-bit division costs about what a 128-bit
-// one does, and shaping is mostly divisions. A file of its own because its
-// functions carry the AVX target attribute (no global -mavx: the rest of the
-// core must run anywhere), and its helpers stay private to it so that no
-// SSE2 caller can end up with an AVX copy. Every lane operation is the IEEE
-// operation the SSE2 loop performs, in the same order and with the same
-// operand order (no fused multiply-add), so the bits are the same.
-//
-// 256-bit values live only in registers and locals of the helpers below,
-// loaded and stored unaligned; only the compiler's spills use the stack
-// (see core/CMakeLists.txt for their alignment). The min/max instructions
-// are written out in VEX encoding (vminpd and the like): an SSE-encoded one
-// among 256-bit instructions would cost a state change of the processor
-// each time.
+// one does, and shaping is mostly divisions. The steps it shares with the
+// stereo form are in avx_lanes.h.
 #include "mono_processor_avx.h"
 
-#if KORVANE_MONO_AVX
+#if KORVANE_LOOP_AVX
 
 #include <immintrin.h>
 
@@ -24,134 +13,38 @@
 #include <cstddef>
 #include <utility>
 
-#include "output_shaper.h"
+#include "avx_lanes.h"
 
 namespace korvane {
 
 namespace {
 
-#define KORVANE_MONO_TARGET __attribute__((target("avx")))
+#define KORVANE_MONO_TARGET KORVANE_AVX_TARGET
 constexpr uint32_t kShapeFrames = 4;
 constexpr uint32_t kSpareFrames = 3;
-
-// The processor's min and max, as in exact_math.h: vminsd/vminpd give
-// a < b ? a : b per lane and vmaxsd/vmaxpd a > b ? a : b, which is b when
-// either is a NaN.
-inline __m128d vexMin(__m128d a, __m128d b) {
-    __m128d r;
-    __asm__("vminpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-inline __m128d vexMax(__m128d a, __m128d b) {
-    __m128d r;
-    __asm__("vmaxpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-inline double vexMinScalar(double a, double b) {
-    double r;
-    __asm__("vminsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
-    return r;
-}
-inline double vexMaxScalar(double a, double b) {
-    double r;
-    __asm__("vmaxsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
-    return r;
-}
-KORVANE_MONO_TARGET inline __m256d minQuad(__m256d a, __m256d b) {
-    __m256d r;
-    __asm__("vminpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-KORVANE_MONO_TARGET inline __m256d maxQuad(__m256d a, __m256d b) {
-    __m256d r;
-    __asm__("vmaxpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-
-// SseMinMax (double_pair.h) in VEX encoding, for the gain computer.
-struct VexMinMax {
-    static double fminNotNaN(double x, double y) { return vexMinScalar(x, y); }
-    static double fmaxNotNaN(double x, double y) { return vexMaxScalar(x, y); }
-    static DoublePair fminNotNaN(DoublePair x, double y) { return {vexMin(x.v, _mm_set1_pd(y))}; }
-    // fminC/fmaxC (exact_math.h): y for a NaN x, else the instruction with y first.
-    static double fminC(double x, double y) {
-        const __m128d a = _mm_set_sd(x), b = _mm_set_sd(y);
-        return _mm_cvtsd_f64(selectLanes(_mm_cmpunord_sd(a, a), b, vexMin(b, a)));
-    }
-    static double fmaxC(double x, double y) {
-        const __m128d a = _mm_set_sd(x), b = _mm_set_sd(y);
-        return _mm_cvtsd_f64(selectLanes(_mm_cmpunord_sd(a, a), b, vexMax(b, a)));
-    }
-};
 using LoopMinMax = VexMinMax;
 
-KORVANE_MONO_TARGET inline void padSpareLanes(double* p, int32_t n) {
+KORVANE_AVX_TARGET inline void padSpareLanes(double* p, int32_t n) {
     p[n] = p[n - 1];
     p[n + 1] = p[n - 1];
     p[n + 2] = p[n - 1];
 }
 
-// gainsAhead (gain_computer.h), four frames at a time: gainAt of each
-// frame's position, the terms in the same order.
-KORVANE_MONO_TARGET inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) {
-    const int32_t open = run.closes ? run.frames - 1 : run.frames;
-    gains[0] = g.gain;
-    padSpareLanes(t, open > 0 ? open : 1);
-    const __m256d one = _mm256_set1_pd(1.0), pointOld = _mm256_set1_pd(g.pointOld);
-    const __m256d pointMid = _mm256_set1_pd(g.pointMid), pointNew = _mm256_set1_pd(g.pointNew);
-    const __m256d twiceMid = _mm256_set1_pd(g.pointMid + g.pointMid), most = _mm256_set1_pd(0.9999);
-    for (int32_t j = 0; j < open; j += 4) {
-        const __m256d position = _mm256_loadu_pd(t + j);
-        const __m256d u = _mm256_sub_pd(one, position);
-        __m256d curve = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(u, pointOld), u), pointMid);
-        curve = _mm256_add_pd(curve, _mm256_mul_pd(_mm256_mul_pd(twiceMid, u), position));
-        curve = _mm256_add_pd(curve, _mm256_mul_pd(_mm256_mul_pd(position, pointNew), position));
-        _mm256_storeu_pd(gains + j + 1, _mm256_sub_pd(one, minQuad(curve, most)));
-    }
-    if (run.closes) gains[run.frames] = gains[open];  // placeholder until finishRun
-}
-
-// scalesAhead (gain_computer.h), four frames at a time.
-KORVANE_MONO_TARGET inline void scalesAheadOf(const double* gains, int32_t frames, const BlockCoefficients& k,
-                                              double* ceilings, double* quotients) {
-    const __m256d root = _mm256_set1_pd(k.thresholdRoot), share = _mm256_set1_pd(0.6180339887498949);
-    const __m256d threshold = _mm256_set1_pd(k.threshold);
-    for (int32_t j = 0; j < frames; j += 4) {
-        const __m256d previous = _mm256_loadu_pd(gains + j);
-        _mm256_storeu_pd(ceilings + j, _mm256_mul_pd(_mm256_mul_pd(root, previous), share));
-        if (k.wetMode) _mm256_storeu_pd(quotients + j, _mm256_div_pd(previous, threshold));
-    }
+KORVANE_AVX_TARGET inline void gainsAheadOf(const GainState& g, WindowRun run, const double* t,
+                                            const BlockCoefficients& k, double* gains, double* ceilings,
+                                            double* quotients) {
+    gainsAheadQuad(g, run, t, k, gains, ceilings, quotients);
 }
 
 // shapeSample (output_shaper.h) of four frames, each with its own gain.
-KORVANE_MONO_TARGET inline void shapeFrames(double* scaled, const double* dry, const double* gains,
-                                            const BlockCoefficients& k) {
-    const double wetAmount = 1.0 - k.dryAmount;
-    const __m256d s = _mm256_loadu_pd(scaled), gain = _mm256_loadu_pd(gains), wet = _mm256_set1_pd(wetAmount);
-    const __m256d shaperIn =
-        k.wetMode ? _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(wet, s), gain), _mm256_set1_pd(k.threshold))
-                  : _mm256_div_pd(_mm256_mul_pd(_mm256_div_pd(s, _mm256_set1_pd(k.threshold + 0.1)), wet), gain);
-    const __m256d x = maxQuad(minQuad(shaperIn, _mm256_set1_pd(kShaperLimit)), _mm256_set1_pd(-kShaperLimit));
-    const __m256d dryTerm = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(wet, gain)),
-                                          _mm256_mul_pd(_mm256_loadu_pd(dry), _mm256_set1_pd(k.dryAmount)));
-    // shapeClamped: each term divides by its constant, added left to right.
-    const __m256d x2 = _mm256_mul_pd(x, x);
-    const __m256d x3 = _mm256_mul_pd(x2, x);
-    const __m256d x5 = _mm256_mul_pd(x3, x2);
-    const __m256d x7 = _mm256_mul_pd(x5, x2);
-    const __m256d x9 = _mm256_mul_pd(x7, x2);
-    const __m256d x11 = _mm256_mul_pd(x9, x2);
-    __m256d y = _mm256_sub_pd(x, _mm256_div_pd(x3, _mm256_set1_pd(6.0)));
-    y = _mm256_add_pd(y, _mm256_div_pd(x5, _mm256_set1_pd(69.0)));
-    y = _mm256_sub_pd(y, _mm256_div_pd(x7, _mm256_set1_pd(2530.08)));
-    y = _mm256_add_pd(y, _mm256_div_pd(x9, _mm256_set1_pd(224985.6)));
-    y = _mm256_sub_pd(y, _mm256_div_pd(x11, _mm256_set1_pd(9979200.0)));
-    _mm256_storeu_pd(scaled, _mm256_add_pd(y, dryTerm));
+KORVANE_AVX_TARGET inline void shapeFrames(double* scaled, const double* dry, const double* gains,
+                                           const BlockCoefficients& k) {
+    _mm256_storeu_pd(scaled, shapeQuad(_mm256_loadu_pd(scaled), _mm256_loadu_pd(dry), _mm256_loadu_pd(gains), k));
 }
 
 // ditherKeepsNearestFloat (noise_source.h) and the stores, four frames at a
 // time.
-KORVANE_MONO_TARGET inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
+KORVANE_AVX_TARGET inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
     const __m256d exponentBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
     const __m256d scale = _mm256_set1_pd(0x1p-37);
     const __m128 signBit = _mm_set1_ps(-0.0f), largest = _mm_set1_ps(FLT_MAX);
@@ -184,7 +77,7 @@ KORVANE_MONO_TARGET inline bool storeNearestFloats(const double* shaped, uint32_
 
 }  // namespace
 
-__attribute__((target("avx"))) void monoFramesAvx(GainState& gainState, NoiseState& noise, const BlockCoefficients& k,
+KORVANE_AVX_TARGET void monoFramesAvx(GainState& gainState, NoiseState& noise, const BlockCoefficients& k,
                                                   const float* input, float* output, uint32_t frameCount,
                                                   uint32_t stride) {
     monoFrames(gainState, noise, k, input, output, frameCount, stride);

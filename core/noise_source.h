@@ -42,14 +42,76 @@ inline uint32_t stepNoise(NoiseState& s) {
 // when the two lie less than 2^30 apart on the 32-bit circle.
 // The choice is made without a branch, as it goes either way in about half
 // of all frames: the two tests together are d + (2^30 - 1) < 2^31 - 1 for
-// d = noiseL - noiseR (mod 2^32), turned into an all-ones or all-zeros mask.
+// d = noiseL - noiseR (mod 2^32).
 inline void stepNoisePair(NoiseState& noiseL, NoiseState& noiseR) {
     stepNoise(noiseL);
     stepNoise(noiseR);
     NoiseState again = noiseR;
     stepNoise(again);
-    const uint32_t close = 0u - static_cast<uint32_t>(noiseL - noiseR + 0x3FFFFFFFu < 0x7FFFFFFFu);
+    const uint32_t distance = noiseL - noiseR + 0x3FFFFFFFu;
+#if KORVANE_X86_ASM
+    // A conditional move: one instruction, and no branch for the compiler to
+    // choose.
+    __asm__("cmpl $0x7FFFFFFF, %[distance]\n\tcmovbl %[again], %[right]"
+            : [right] "+r"(noiseR)
+            : [distance] "r"(distance), [again] "r"(again)
+            : "cc");
+#else
+    const uint32_t close = 0u - static_cast<uint32_t>(distance < 0x7FFFFFFFu);
     noiseR = (again & close) | (noiseR & ~close);
+#endif
+}
+
+// The states of both channels in two consecutive frames a and b, in the
+// lane order of a stereo frame pair: left a, left b, right a, right b.
+struct FramePairStates {
+#if KORVANE_SSE2
+    __m128i v;
+#else
+    uint32_t v[4];
+#endif
+};
+
+inline FramePairStates framePairStates(NoiseState leftA, NoiseState leftB, NoiseState rightA, NoiseState rightB) {
+#if KORVANE_SSE2 && (defined(__x86_64__) || defined(_M_X64))
+    // Each channel's two states in one general register, moved over in one go.
+    const __m128i left = _mm_cvtsi64_si128(static_cast<long long>(leftA | static_cast<uint64_t>(leftB) << 32));
+    const __m128i right = _mm_cvtsi64_si128(static_cast<long long>(rightA | static_cast<uint64_t>(rightB) << 32));
+    return {_mm_unpacklo_epi64(left, right)};
+#elif KORVANE_SSE2
+    return {_mm_setr_epi32(static_cast<int>(leftA), static_cast<int>(leftB), static_cast<int>(rightA),
+                           static_cast<int>(rightB))};
+#else
+    return {{leftA, leftB, rightA, rightB}};
+#endif
+}
+
+// Two consecutive states of each channel from memory.
+inline FramePairStates loadStates(const NoiseState* left, const NoiseState* right) {
+#if KORVANE_SSE2
+    return {_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)))};
+#else
+    return {{left[0], left[1], right[0], right[1]}};
+#endif
+}
+
+// The left channel's two states, and the right's, as doubles, exactly.
+inline DoublePair leftStates(FramePairStates s) {
+#if KORVANE_SSE2
+    const __m128i bits = _mm_unpacklo_epi32(s.v, _mm_set1_epi32(0x43300000));  // 2^52 + v by the bits
+    return {_mm_sub_pd(_mm_castsi128_pd(bits), _mm_set1_pd(4503599627370496.0))};
+#else
+    return DoublePair::ofUnsigned(s.v[0], s.v[1]);
+#endif
+}
+inline DoublePair rightStates(FramePairStates s) {
+#if KORVANE_SSE2
+    const __m128i bits = _mm_unpackhi_epi32(s.v, _mm_set1_epi32(0x43300000));
+    return {_mm_sub_pd(_mm_castsi128_pd(bits), _mm_set1_pd(4503599627370496.0))};
+#else
+    return DoublePair::ofUnsigned(s.v[2], s.v[3]);
+#endif
 }
 
 // Inputs below 1.18e-23 in magnitude become s * 1.18e-17 (always positive);

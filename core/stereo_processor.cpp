@@ -6,165 +6,112 @@
 #include "block_coefficients.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
+#include "loop_form.h"
 #include "output_shaper.h"
+#include "stereo_processor_avx.h"
 
 namespace korvane {
 namespace {
 
-// One frame of both channels in, widened to double (exact for floats).
-DoublePair loadFrame(const float* inL, const float* inR, int32_t i) { return DoublePair::ofFloats(inL[i], inR[i]); }
-DoublePair loadFrame(const double* inL, const double* inR, int32_t i) { return DoublePair::of(inL[i], inR[i]); }
+// The SSE2 form of the frame loop: a step is one frame, both channels in
+// one register.
+#define KORVANE_STEREO_TARGET
+using LoopMinMax = SseMinMax;
+constexpr int32_t kStepFrames = 1;
+constexpr int32_t kAheadFrames = 2;
 
-// One frame out: the 32-bit path dithers with the advanced states and rounds
-// once to float; the 64-bit path stores the doubles as computed.
-void storeFrame(DoublePair out, DoublePair states, float* outL, float* outR, int32_t i) {
-    storeFloats(addFloatDither(out, states), outL[i], outR[i]);
-}
-void storeFrame(DoublePair out, DoublePair, double* outL, double* outR, int32_t i) {
-    outL[i] = out.left();
-    outR[i] = out.right();
+inline void gainsAheadOf(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k, double* gains,
+                         double* ceilings, double* quotients) {
+    gainsAhead(g, run, t, k, gains, ceilings, quotients);
 }
 
-// Frames are worked in runs of up to kChunkFrames that stop at a window
-// close (see WindowRun). A run begins with its gains and what follows from
-// them (ceilings, wet-mode scales), two frames at a time. Then each frame is
-// done in two parts. The first is the serial part, which each frame needs
-// the previous frame's result for: guard, scaling, envelope and generators.
-// The second shapes, dithers and stores; no other frame waits for it, but
-// its chain of dependent operations is long. Done one after the other, the
-// second part of one frame would hold up the first part of the next. So the
-// loop is pipelined by run: each step finishes a frame of the previous run
-// and begins one of the current run, two independent strands the processor
-// overlaps. Every input is read (begun) before the output of its frame is
-// written (finished), so in-place processing works.
-constexpr int32_t kChunkFrames = 64;
+// The generator states after the previous frame, as doubles: the guard's
+// states for this frame, the dither's for the previous one.
+using NoiseLanes = DoublePair;
+inline NoiseLanes noiseLanes(NoiseState left, NoiseState right) { return DoublePair::ofUnsigned(left, right); }
 
-// A run of frames between its first and its second part.
-struct BegunRun {
-    int32_t start;
-    WindowRun window;
-    // gains[j + 1] is the new gain of frame j; one slot more than a chunk
-    // for the spare lane of an odd count.
-    double gains[kChunkFrames + 2];
-    DoublePair dry[kChunkFrames];
-    DoublePair scaled[kChunkFrames];
-    DoublePair advanced[kChunkFrames];  // generator states after each frame, for the dither
-};
-
-// Mode and bypass are fixed for the whole call, and so is whether a ceiling
-// can be NaN, so each combination gets its own copy of the loop, in which the
-// per-frame operations' tests fold away.
-template <bool kWetMode, bool kBypassed, bool kCeilingIsANumber, class Sample>
-void runFrames(StereoState& st, BlockCoefficients k, const Sample* const* inputs, Sample* const* outputs,
-               int32_t sampleFrames) {
-    k.wetMode = kWetMode;
-    k.bypassed = kBypassed;
-    // The state lives in locals for the loop; the output buffers cannot alias it.
-    GainState g = st.gain;
-    NoiseState noiseL = st.noiseL;
-    NoiseState noiseR = st.noiseR;
-    DoublePair states = DoublePair::ofUnsigned(noiseL, noiseR);
-    double t[kChunkFrames + 1], ceilings[kChunkFrames + 1], quotients[kChunkFrames + 1];
-    BegunRun runs[2];
-
-    // Plans the run that starts at frame start (none past the end).
-    const auto plan = [&](BegunRun& r, int32_t start) {
-        const int32_t left = sampleFrames - start;
-        r.start = start;
-        r.window = {left < kChunkFrames ? left : kChunkFrames, false};
-        if (!k.bypassed && r.window.frames > 0) {
-            r.window = advanceWindowPos(g, k, t, r.window.frames);
-            gainsAhead(g, r.window, t, r.gains);
-            scalesAhead(r.gains, r.window.frames, k, ceilings, quotients);
-        }
-    };
-    const auto begin = [&](BegunRun& r, int32_t j) {
-        r.dry[j] = guardDenormal(loadFrame(inputs[0] + r.start, inputs[1] + r.start, j), states);
-        if (!k.bypassed) {
-            // scaleInput, with the wet-mode quotient worked out ahead.
-            r.scaled[j] = k.wetMode ? r.dry[j] * quotients[j] : r.dry[j] / k.threshold;
-            const DoublePair magnitudes = abs(r.scaled[j]);
-            followPeak<kCeilingIsANumber>(g, fmaxC(magnitudes.left(), magnitudes.right()), ceilings[j], k);
-        }
-        stepNoisePair(noiseL, noiseR);
-        states = DoublePair::ofUnsigned(noiseL, noiseR);
-        r.advanced[j] = states;
-    };
-    const auto endBegun = [&](BegunRun& r) {
-        if (!k.bypassed && r.window.frames > 0) finishRun(g, r.window, r.gains);
-    };
-    // With shaping, the 32-bit path's dither makes the chain of a finished
-    // frame so long that too few frames fit in the processor's window to
-    // overlap; there the shaped frames are kept (in place of the scaled
-    // ones) and dithered and stored in a pass of their own.
-    constexpr bool kStoreApart = !kBypassed && std::is_same<Sample, float>::value;
-    const auto store = [&](const DoublePair& out, const BegunRun& r, int32_t j) {
-        storeFrame(out, r.advanced[j], outputs[0] + r.start, outputs[1] + r.start, j);
-    };
-    const auto finish = [&](BegunRun& r, int32_t j) {
-        const DoublePair out = k.bypassed ? r.dry[j] : shapeSample(r.scaled[j], r.dry[j], r.gains[j + 1], k);
-        if constexpr (kStoreApart) {
-            r.scaled[j] = out;
-        } else {
-            store(out, r, j);
-        }
-    };
-
-    BegunRun* previous = &runs[0];
-    BegunRun* current = &runs[1];
-    plan(*previous, 0);
-    for (int32_t j = 0; j < previous->window.frames; ++j) begin(*previous, j);
-    endBegun(*previous);
-    while (previous->window.frames > 0) {
-        plan(*current, previous->start + previous->window.frames);
-        const int32_t finishing = previous->window.frames;
-        const int32_t beginning = current->window.frames;
-        int32_t j = 0;
-        for (; j < finishing && j < beginning; ++j) {
-            finish(*previous, j);
-            begin(*current, j);
-        }
-        for (; j < finishing; ++j) finish(*previous, j);
-        for (; j < beginning; ++j) begin(*current, j);
-        endBegun(*current);
-        if constexpr (kStoreApart) {
-            for (j = 0; j < finishing; ++j) store(previous->scaled[j], *previous, j);
-        }
-        std::swap(previous, current);
-    }
-    st.gain = g;
-    st.noiseL = noiseL;
-    st.noiseR = noiseR;
+inline DoublePair advanceNoise(NoiseState& left, NoiseState& right, bool, NoiseLanes& lanes, double* slot) {
+    const DoublePair before = lanes;
+    stepNoisePair(left, right);
+    lanes = DoublePair::ofUnsigned(left, right);
+    lanes.store(slot);
+    return before;
 }
+
+inline DoublePair loadFrame(const float* inL, const float* inR) { return DoublePair::ofFloats(*inL, *inR); }
+inline DoublePair loadFrame(const double* inL, const double* inR) { return DoublePair::of(*inL, *inR); }
 
 template <class Sample>
-void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
+inline void guardStep(const Sample* inL, const Sample* inR, bool, DoublePair states, double* dry) {
+    guardDenormal(loadFrame(inL, inR), states).store(dry);
+}
+
+template <bool kWetMode>
+inline double scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k, double* scaled) {
+    const DoublePair x = DoublePair::load(dry);
+    // scaleInput, with the wet-mode quotient worked out ahead.
+    const DoublePair s = kWetMode ? x * *quotients : x / k.threshold;
+    s.store(scaled);
+    const DoublePair magnitudes = abs(s);
+    return fmaxC(magnitudes.left(), magnitudes.right());
+}
+inline double peakAt(double peak, int) { return peak; }
+
+inline void shapeStep(double* slot, const double* dry, const double* gains, const BlockCoefficients& k) {
+    shapeSample(DoublePair::load(slot), DoublePair::load(dry), *gains, k).store(slot);
+}
+
+// The 32-bit path dithers with the advanced states and rounds once to
+// float; the 64-bit path stores the doubles as computed.
+inline void storeStep(const double* shaped, const double* noise, float* outL, float* outR, bool) {
+    storeFloats(addFloatDither(DoublePair::load(shaped), DoublePair::load(noise)), *outL, *outR);
+}
+inline void storeStep(const double* shaped, const double*, double* outL, double* outR, bool) {
+    const DoublePair out = DoublePair::load(shaped);
+    *outL = out.left();
+    *outR = out.right();
+}
+
+#include "stereo_frame_loop.inc"
+#undef KORVANE_STEREO_TARGET
+
+template <class Sample>
+void runStereo(LoopForm form, StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
                Sample* const* outputs, int32_t sampleFrames) {
-    const FloatingPointGuard fpGuard;
+    const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (sampleFrames <= 0) return;
-    const bool fast = ceilingStaysANumber(st.gain, k);
-    if (k.bypassed) {
-        runFrames<true, true, false>(st, k, inputs, outputs, sampleFrames);
-    } else if (k.wetMode) {
-        fast ? runFrames<true, false, true>(st, k, inputs, outputs, sampleFrames)
-             : runFrames<true, false, false>(st, k, inputs, outputs, sampleFrames);
-    } else {
-        fast ? runFrames<false, false, true>(st, k, inputs, outputs, sampleFrames)
-             : runFrames<false, false, false>(st, k, inputs, outputs, sampleFrames);
+#if KORVANE_LOOP_AVX
+    if (form == LoopForm::kAvx) {
+        stereoFramesAvx(st, k, inputs, outputs, sampleFrames);
+        return;
     }
+#else
+    (void)form;
+#endif
+    stereoFrames(st, k, inputs, outputs, sampleFrames);
 }
 
 }  // namespace
 
 void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
                         float* const* outputs, int32_t sampleFrames) {
-    runStereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
+    runStereo(fastestLoopForm(), state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 
 void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
                         double* const* outputs, int32_t sampleFrames) {
-    runStereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
+    runStereo(fastestLoopForm(), state, sampleRate, controls, inputs, outputs, sampleFrames);
+}
+
+void processStereoBlockOn(LoopForm form, StereoState& state, double sampleRate, ControlSet controls,
+                          const float* const* inputs, float* const* outputs, int32_t sampleFrames) {
+    runStereo(form, state, sampleRate, controls, inputs, outputs, sampleFrames);
+}
+
+void processStereoBlockOn(LoopForm form, StereoState& state, double sampleRate, ControlSet controls,
+                          const double* const* inputs, double* const* outputs, int32_t sampleFrames) {
+    runStereo(form, state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 
 }  // namespace korvane

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "mono_loop_fixture.h"
+#include "loop_form_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "reference_processors.h"
@@ -102,7 +102,7 @@ bool agree(const GainState& a, const GainState& b) {
     return true;
 }
 
-void stereoRounds(bool finiteOnly, unsigned seed) {
+void stereoRounds(LoopForm form, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
         StereoState fast = random.state();
@@ -121,7 +121,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
             std::vector<float> sepL(frames), sepR(frames);
             const float* fin[2] = {fl.data(), fr.data()};
             float* fout[2] = {inPlace ? fl.data() : sepL.data(), inPlace ? fr.data() : sepR.data()};
-            processStereoBlock(fast, rate, c, fin, fout, frames);
+            processStereoBlockOn(form, fast, rate, c, fin, fout, frames);
             const std::vector<float>& outL = inPlace ? fl : sepL;
             const std::vector<float>& outR = inPlace ? fr : sepR;
             for (int32_t i = 0; i < frames; ++i) {
@@ -145,7 +145,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
             const double* din[2] = {dl.data(), dr.data()};
             double* fdout[2] = {fdl.data(), fdr.data()};
             double* pdout[2] = {pdl.data(), pdr.data()};
-            processStereoBlock(fast64, rate, c, din, fdout, frames);
+            processStereoBlockOn(form, fast64, rate, c, din, fdout, frames);
             reference::processStereoBlock(plain64, rate, c, din, pdout, frames);
             for (int32_t i = 0; i < frames; ++i) {
                 ASSERT_TRUE(agree(fdl[i], pdl[i])) << "round " << round << " frame " << i;
@@ -156,7 +156,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
-void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
+void monoRounds(LoopForm loop, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
         StereoState seedState = random.state();
@@ -186,8 +186,10 @@ void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
     }
 }
 
-class ProcessorDifferentialMono : public OnEachMonoLoop {};
-KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
+class ProcessorDifferentialStereo : public OnEachLoopForm {};
+KORVANE_ON_EACH_LOOP_FORM(ProcessorDifferentialStereo);
+class ProcessorDifferentialMono : public OnEachLoopForm {};
+KORVANE_ON_EACH_LOOP_FORM(ProcessorDifferentialMono);
 
 // The generator's step undone: each xorshift is undone by repeating it.
 NoiseState stepBack(NoiseState s) {
@@ -231,8 +233,8 @@ TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
     }
 }
 
-TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
-TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
+TEST_P(ProcessorDifferentialStereo, MatchesThePlainFormBitForBit) { stereoRounds(GetParam(), true, 1); }
+TEST_P(ProcessorDifferentialStereo, WithNonFiniteControls) { stereoRounds(GetParam(), false, 2); }
 TEST_P(ProcessorDifferentialMono, MatchesThePlainFormBitForBit) { monoRounds(GetParam(), true, 3); }
 TEST_P(ProcessorDifferentialMono, WithNonFiniteControls) { monoRounds(GetParam(), false, 4); }
 
