@@ -3,10 +3,11 @@
 // runs, and tests and benchmarks may name one.
 #pragma once
 
-// Builds whose loops also have an AVX form, chosen at run time: x86-64 with
-// gcc or clang (the form's functions carry the instruction set as an
-// attribute; the rest of the build runs on any x86-64 processor).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Builds whose loops also have an AVX form, chosen at run time: x86 (64- and
+// 32-bit, Linux and Windows) with gcc or clang. The form's functions carry
+// the instruction set as an attribute; the rest of the build runs on any
+// processor with SSE2.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define KORVANE_LOOP_AVX 1
 #else
 #define KORVANE_LOOP_AVX 0
