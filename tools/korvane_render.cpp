@@ -54,10 +54,16 @@ std::string folderOfExecutable() {
     return slash == std::string::npos ? "." : s.substr(0, slash);
 }
 
-// Korvane.so next to the executable, then in the build tree it came from.
+// Korvane.so next to the executable, then where it installs beside it
+// (relative to the executable's folder, or absolute), then in the build tree
+// it came from.
 std::string findKorvanePlugin() {
     const std::string here = folderOfExecutable();
     std::vector<std::string> candidates = {here + "/Korvane.so", here + "/../vst/Korvane.so"};
+#ifdef KORVANE_INSTALLED_PLUGIN
+    const std::string installed = KORVANE_INSTALLED_PLUGIN;
+    candidates.push_back(installed.front() == '/' ? installed : here + "/" + installed);
+#endif
 #ifdef KORVANE_BUILT_PLUGIN
     candidates.push_back(KORVANE_BUILT_PLUGIN);
 #endif
@@ -208,8 +214,8 @@ int run(int argc, char** argv) {
         if (plugin.empty()) plugin = findKorvanePlugin();
         if (plugin.empty())
             return report(kFailure,
-                          "Korvane.so not found next to korvane-render or in its build tree; build korvane_vst or "
-                          "give --plugin PATH");
+                          "Korvane.so not found next to korvane-render, where it installs, or in its build tree; "
+                          "install or build it, or give --plugin PATH");
         if (!host.load(plugin, error)) return report(kFailure, error);
         if (!vstEngine.prepare(host, plugin, options.blockSize, options.useDouble, error))
             return report(kFailure, error);
