@@ -63,26 +63,32 @@ bool monoLoopRuns(MonoLoop loop) {
 #endif
 }
 
-void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
-                        float C, float D, const float* input, float* output, uint32_t frameCount, uint32_t stride) {
+MonoState freshMonoState() {
+    MonoState state{};
+    seedNoise(state.noise);
+    return state;
+}
+
+void processMonoBlockOn(MonoLoop loop, MonoState& state, double sampleRate, ControlSet controls, const float* input,
+                        float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
+    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (frameCount == 0) return;
 #if KORVANE_MONO_AVX
     if (loop == MonoLoop::kAvx) {
-        monoFramesAvx(gainState, noise, k, input, output, frameCount, stride);
+        monoFramesAvx(state.gain, state.noise, k, input, output, frameCount, stride);
         return;
     }
 #else
     (void)loop;
 #endif
-    monoFrames(gainState, noise, k, input, output, frameCount, stride);
+    monoFrames(state.gain, state.noise, k, input, output, frameCount, stride);
 }
 
-void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
-                      const float* input, float* output, uint32_t frameCount, uint32_t stride) {
+void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
+                      uint32_t frameCount, uint32_t stride) {
     const MonoLoop loop = monoLoopRuns(MonoLoop::kAvx) ? MonoLoop::kAvx : MonoLoop::kSse2;
-    processMonoBlockOn(loop, gainState, noise, sampleRate, A, B, C, D, input, output, frameCount, stride);
+    processMonoBlockOn(loop, state, sampleRate, controls, input, output, frameCount, stride);
 }
 
 }  // namespace korvane

@@ -157,6 +157,13 @@ void runStereo(StereoState& st, double sampleRate, ControlSet controls, const Sa
 
 }  // namespace
 
+StereoState freshStereoState() {
+    StereoState state{};
+    seedNoise(state.noiseL);
+    seedNoise(state.noiseR);
+    return state;
+}
+
 void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
                         float* const* outputs, int32_t sampleFrames) {
     runStereo(state, sampleRate, controls, inputs, outputs, sampleFrames);

@@ -12,20 +12,15 @@
 #include <vector>
 
 #include "controls.h"
-#include "gain_computer.h"
 #include "mono_processor.h"
-#include "noise_source.h"
 
 namespace au_test {
 
-struct ReferenceChannel {
-    korvane::GainState gain{};
-    korvane::NoiseState noise = 0;
-
+struct ReferenceChannel : korvane::MonoState {
     std::vector<float> process(const std::vector<float>& input, const korvane::ControlSet& c,
                                double sampleRate = 44100.0) {
         std::vector<float> output(input.size());
-        korvane::processMonoBlock(gain, noise, sampleRate, c.A, c.B, c.C, c.D, input.data(), output.data(),
+        korvane::processMonoBlock(*this, sampleRate, c, input.data(), output.data(),
                                   static_cast<uint32_t>(input.size()), 1);
         return output;
     }

@@ -13,11 +13,6 @@ namespace {
 
 using namespace korvane::testing;
 
-struct MonoState {
-    GainState gain;
-    NoiseState noise;
-};
-
 MonoState warmMono() { return {warmState().gain, 4294934529u}; }
 
 bool sameState(const MonoState& a, const MonoState& b) { return sameBits(a.gain, b.gain) && a.noise == b.noise; }
@@ -26,7 +21,7 @@ class MonoProcessor : public OnEachMonoLoop {
 protected:
     void run(MonoState& st, ControlSet c, const float* in, float* out, uint32_t frames, uint32_t stride = 1,
              double rate = 44100.0) {
-        processMonoBlockOn(GetParam(), st.gain, st.noise, rate, c.A, c.B, c.C, c.D, in, out, frames, stride);
+        processMonoBlockOn(GetParam(), st, rate, c, in, out, frames, stride);
     }
 };
 KORVANE_ON_EACH_MONO_LOOP(MonoProcessor);

@@ -139,20 +139,18 @@ TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
     }
 
     std::srand(987);
-    GainState gain{};
-    NoiseState noise = 0;
-    seedNoise(noise);
+    MonoState ref{};
+    seedNoise(ref.noise);
     for (size_t n = 0; n < std::size(kBlocks); ++n) {
         const Block& b = kBlocks[n];
         if (b.activateFirst) {
-            gain = GainState{};
-            seedNoise(noise);
+            ref.gain = GainState{};
+            seedNoise(ref.noise);
         }
-        const ControlSet& c = b.controls;
-        std::vector<float> ref(b.frames);
-        processMonoBlock(gain, noise, kRate, c.A, c.B, c.C, c.D, inputs[n].data(), ref.data(), b.frames, 1);
+        std::vector<float> refOut(b.frames);
+        processMonoBlock(ref, kRate, b.controls, inputs[n].data(), refOut.data(), b.frames, 1);
         for (uint32_t k = 0; k < b.frames; ++k)
-            ASSERT_EQ(bits(outputs[n][k]), bits(ref[k])) << "block " << n << ", frame " << k;
+            ASSERT_EQ(bits(outputs[n][k]), bits(refOut[k])) << "block " << n << ", frame " << k;
     }
 }
 
