@@ -11,8 +11,8 @@
 using korvane::isControlIndex;
 using korvane::kControls;
 
-Korvane::Korvane(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, 0, korvane::kNumControls),
+Korvane::Korvane(audioMasterCallback hostCallback)
+    : AudioEffectX(hostCallback, 0, korvane::kNumControls),
       programName(),
       canDoSet(),
       controls(),

@@ -16,7 +16,7 @@
 class Korvane : public AudioEffectX {
 public:
     // Host's thread that calls the entry.
-    explicit Korvane(audioMasterCallback audioMaster);
+    explicit Korvane(audioMasterCallback hostCallback);
     // Host's main thread (effClose).
     ~Korvane() override;
 
