@@ -52,7 +52,7 @@ TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
 // Inputs whose processing meets subnormals (tiny samples, tiny drive) and
 // many roundings: the host's state would change the bits without the guard.
 std::vector<float> awkwardInput() {
-    std::vector<float> v = noise(400, 21, 0.9);
+    std::vector<float> v = noiseAboveGuard(400, 21, 0.9);
     for (int i = 0; i < 400; i += 7) v[i] *= 1e-30f;
     for (int i = 3; i < 400; i += 11) v[i] = 1e-39f;
     return v;
@@ -61,7 +61,7 @@ std::vector<float> awkwardInput() {
 TEST(FloatingPointGuard, ProcessingGivesTheSameBitsUnderAHostsSettings) {
     for (ControlSet c : {kWet, kInverse, ControlSet{0.0f, 1.0f, 0.0f, 1.0f}}) {
         const std::vector<float> l = awkwardInput();
-        std::vector<float> r = noise(400, 22);
+        std::vector<float> r = noiseAboveGuard(400, 22);
         for (float& x : r) x *= 1e-20f;
         const std::vector<double> dl = widened(l), dr = widened(r);
         std::vector<float> outL[2], outR[2], mono[2];
