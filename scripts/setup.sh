@@ -5,6 +5,7 @@ set -euo pipefail
 
 native=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-multilib libsndfile1-dev sox
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
