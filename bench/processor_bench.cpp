@@ -39,12 +39,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"light", "wet", {0.3f, 0.382f, 0.618f, 0.9f}, 0.5},
-    {"light", "inverse", {0.3f, 0.382f, 0.618f, 0.2f}, 0.5},
-    {"light", "bypass", kDefaultControls, 0.5},
-    {"light", "silence", {0.3f, 0.382f, 0.618f, 0.9f}, 0.0},
-    {"heavy", "wet", {0.5f, 0.3f, 0.6f, 0.8f}, 0.9},
-    {"heavy", "inverse", {0.5f, 0.3f, 0.6f, 0.3f}, 0.9},
+    {"light", "wet", {0.3f, 0.382f, 0.618f, 0.9f}, 0.5}, {"light", "inverse", {0.3f, 0.382f, 0.618f, 0.2f}, 0.5},
+    {"light", "bypass", kDefaultControls, 0.5},          {"light", "silence", {0.3f, 0.382f, 0.618f, 0.9f}, 0.0},
+    {"heavy", "wet", {0.5f, 0.3f, 0.6f, 0.8f}, 0.9},     {"heavy", "inverse", {0.5f, 0.3f, 0.6f, 0.3f}, 0.9},
 };
 
 const char* const kPaths[] = {"stereo32", "stereo64", "mono"};
@@ -84,15 +81,12 @@ void stereoBench(benchmark::State& bs, const Case& c, Form form) {
 
 void monoBench(benchmark::State& bs, const Case& c, Form form) {
     std::vector<float> in = signal<float>(c, 3), out(kBlock);
-    GainState g{};
-    NoiseState noise = 4294934529u;
-    const ControlSet k = c.controls;
+    MonoState st{{}, 4294934529u};
     for (auto _ : bs) {
         if (form == Form::kPlain) {
-            reference::processMonoBlock(g, noise, kRate, k.A, k.B, k.C, k.D, in.data(), out.data(), kBlock, 1);
+            reference::processMonoBlock(st, kRate, c.controls, in.data(), out.data(), kBlock, 1);
         } else {
-            processMonoBlockOn(loopFormOf(form), g, noise, kRate, k.A, k.B, k.C, k.D, in.data(), out.data(), kBlock,
-                               1);
+            processMonoBlockOn(loopFormOf(form), st, kRate, c.controls, in.data(), out.data(), kBlock, 1);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -153,8 +147,7 @@ public:
         std::printf("\nblock %d frames; ns per frame (x: speed-up over the plain form); * the form taken here,\n",
                     kBlock);
         std::printf("with its real-time factor at %.0f Hz on one core\n", kRate);
-        std::printf("%-8s %-6s %-8s %9s %17s %17s %10s\n", "path", "load", "mode", "plain", "sse2", "avx",
-                    "RT factor");
+        std::printf("%-8s %-6s %-8s %9s %17s %17s %10s\n", "path", "load", "mode", "plain", "sse2", "avx", "RT factor");
         for (const char* path : kPaths) {
             for (const Case& c : kCases) {
                 const double plain = find(benchName(path, c, Form::kPlain));
@@ -185,8 +178,8 @@ public:
             }
         }
         if (!loopFormRuns(LoopForm::kAvx)) {
-            std::printf("avx: %s\n", loopFormBuilt(LoopForm::kAvx) ? "not run, the processor has no AVX"
-                                                                   : "not in this build");
+            std::printf("avx: %s\n",
+                        loopFormBuilt(LoopForm::kAvx) ? "not run, the processor has no AVX" : "not in this build");
         }
     }
 

@@ -21,6 +21,7 @@
 #include "block_coefficients.h"
 #include "double_pair.h"
 #include "gain_computer.h"
+#include "noise_source.h"
 #include "output_shaper.h"
 
 #define KORVANE_AVX_TARGET __attribute__((target("avx")))
@@ -107,8 +108,8 @@ KORVANE_AVX_TARGET inline void gainsAheadQuad(const GainState& g, WindowRun run,
     gains[0] = g.gain;
     const __m256d one = _mm256_set1_pd(1.0), pointOld = _mm256_set1_pd(g.pointOld);
     const __m256d pointMid = _mm256_set1_pd(g.pointMid), pointNew = _mm256_set1_pd(g.pointNew);
-    const __m256d twiceMid = _mm256_set1_pd(g.pointMid + g.pointMid), most = _mm256_set1_pd(0.9999);
-    const __m256d root = _mm256_set1_pd(k.thresholdRoot), share = _mm256_set1_pd(0.6180339887498949);
+    const __m256d twiceMid = _mm256_set1_pd(g.pointMid + g.pointMid), most = _mm256_set1_pd(kCurveLimit);
+    const __m256d root = _mm256_set1_pd(k.thresholdRoot), share = _mm256_set1_pd(kCeilingShare);
     const __m256d threshold = _mm256_set1_pd(k.threshold);
     __m256d last = _mm256_set1_pd(g.gain);  // the top lane is the gain before the next four
     for (int32_t j = 0; j < run.frames; j += 4) {
@@ -129,28 +130,31 @@ KORVANE_AVX_TARGET inline void gainsAheadQuad(const GainState& g, WindowRun run,
     if (run.closes) gains[run.frames] = gains[run.frames - 1];  // placeholder until finishRun
 }
 
-// shapeSample (output_shaper.h) of four samples, each with its own gain.
+// shapeLanes and shapeClamped (output_shaper.h) of four samples, each with
+// its own gain.
 KORVANE_AVX_TARGET inline __m256d shapeQuad(__m256d scaled, __m256d dry, __m256d gain, const BlockCoefficients& k) {
     const double wetAmount = 1.0 - k.dryAmount;
     const __m256d wet = _mm256_set1_pd(wetAmount);
     const __m256d shaperIn =
-        k.wetMode ? _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(wet, scaled), gain), _mm256_set1_pd(k.threshold))
-                  : _mm256_div_pd(_mm256_mul_pd(_mm256_div_pd(scaled, _mm256_set1_pd(k.threshold + 0.1)), wet), gain);
+        k.wetMode
+            ? _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(wet, scaled), gain), _mm256_set1_pd(k.threshold))
+            : _mm256_div_pd(
+                  _mm256_mul_pd(_mm256_div_pd(scaled, _mm256_set1_pd(k.threshold + kInverseThresholdOffset)), wet),
+                  gain);
     const __m256d x = maxQuad(minQuad(shaperIn, _mm256_set1_pd(kShaperLimit)), _mm256_set1_pd(-kShaperLimit));
     const __m256d dryTerm = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(wet, gain)),
                                           _mm256_mul_pd(dry, _mm256_set1_pd(k.dryAmount)));
-    // shapeClamped: each term divides by its constant, added left to right.
     const __m256d x2 = _mm256_mul_pd(x, x);
     const __m256d x3 = _mm256_mul_pd(x2, x);
     const __m256d x5 = _mm256_mul_pd(x3, x2);
     const __m256d x7 = _mm256_mul_pd(x5, x2);
     const __m256d x9 = _mm256_mul_pd(x7, x2);
     const __m256d x11 = _mm256_mul_pd(x9, x2);
-    __m256d y = _mm256_sub_pd(x, _mm256_div_pd(x3, _mm256_set1_pd(6.0)));
-    y = _mm256_add_pd(y, _mm256_div_pd(x5, _mm256_set1_pd(69.0)));
-    y = _mm256_sub_pd(y, _mm256_div_pd(x7, _mm256_set1_pd(2530.08)));
-    y = _mm256_add_pd(y, _mm256_div_pd(x9, _mm256_set1_pd(224985.6)));
-    y = _mm256_sub_pd(y, _mm256_div_pd(x11, _mm256_set1_pd(9979200.0)));
+    __m256d y = _mm256_sub_pd(x, _mm256_div_pd(x3, _mm256_set1_pd(kShaperDivisor3)));
+    y = _mm256_add_pd(y, _mm256_div_pd(x5, _mm256_set1_pd(kShaperDivisor5)));
+    y = _mm256_sub_pd(y, _mm256_div_pd(x7, _mm256_set1_pd(kShaperDivisor7)));
+    y = _mm256_add_pd(y, _mm256_div_pd(x9, _mm256_set1_pd(kShaperDivisor9)));
+    y = _mm256_sub_pd(y, _mm256_div_pd(x11, _mm256_set1_pd(kShaperDivisor11)));
     return _mm256_add_pd(y, dryTerm);
 }
 
@@ -161,18 +165,20 @@ KORVANE_AVX_TARGET inline __m256d statesLessHalfRange(__m128i states) {
 }
 
 // addFloatDither (noise_source.h) of four samples, with base the four
-// advanced states less 2^31 - 1 as doubles: the term from each sample's
-// float exponent, added in double. floatExponentScale's power is formed
-// here as the widened float's exponent bits, 2^(e - 1), times 2^63; zero
-// floats take 2^62 (e = 0), and so do infinite and NaN ones, where any small
-// power leaves the sum as it is.
+// advanced states less kDitherCentre as doubles: the term from each
+// sample's float exponent, added in double. floatExponentScale's power
+// 2^(e + offset) is formed here as the widened float's exponent bits,
+// 2^(e - 1), times 2^(offset + 1); zero floats take 2^offset (e = 0), and
+// so do infinite and NaN ones, where any small power leaves the sum as it
+// is.
 KORVANE_AVX_TARGET inline __m256d addFloatDitherQuad(__m256d y, __m256d base) {
     const __m256d widened = _mm256_cvtps_pd(_mm256_cvtpd_ps(y));
     const __m256d field = _mm256_and_pd(widened, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
     const __m256d noPower = _mm256_or_pd(_mm256_cmp_pd(field, _mm256_setzero_pd(), _CMP_EQ_OQ),
                                          _mm256_cmp_pd(field, _mm256_set1_pd(INFINITY), _CMP_EQ_OQ));
-    const __m256d scale = blendQuad(noPower, _mm256_set1_pd(0x1p62), _mm256_mul_pd(field, _mm256_set1_pd(0x1p63)));
-    return _mm256_add_pd(y, _mm256_mul_pd(_mm256_mul_pd(base, _mm256_set1_pd(3.553e-44)), scale));
+    const __m256d scale = blendQuad(noPower, _mm256_set1_pd(powerOfTwo(kDitherExponentOffset)),
+                                    _mm256_mul_pd(field, _mm256_set1_pd(powerOfTwo(kDitherExponentOffset + 1))));
+    return _mm256_add_pd(y, _mm256_mul_pd(_mm256_mul_pd(base, _mm256_set1_pd(kDitherScale)), scale));
 }
 
 }  // namespace

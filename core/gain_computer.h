@@ -27,13 +27,11 @@ struct GainState {
     double gain;       // gain of the last processed frame
 };
 
-// Scales a guarded dry sample by the mode: in wet mode by the previous gain
-// over the threshold (quotient first), otherwise divided by the threshold.
-// The frame loops form the same product with the wet-mode quotients of a
-// whole run worked out ahead (scalesAhead).
-inline double scaleInput(double x, const BlockCoefficients& k, double gain) {
-    return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;
-}
+// The detector ceiling is the previous gain times the threshold root times
+// this share.
+inline constexpr double kCeilingShare = 0.6180339887498949;
+// The most the curve may reduce: the gain is 1 - min(curve, kCurveLimit).
+inline constexpr double kCurveLimit = 0.9999;
 
 // True when no ceiling in a call with these coefficients can be NaN: the
 // threshold root is finite and the state meets the invariants above (which
@@ -50,7 +48,7 @@ inline bool ceilingStaysANumber(const GainState& g, const BlockCoefficients& k) 
 // Gain is double, or DoublePair for two frames.
 template <class Gain>
 inline Gain ceilingFor(Gain previousGain, const BlockCoefficients& k) {
-    return (k.thresholdRoot * previousGain) * 0.6180339887498949;
+    return (k.thresholdRoot * previousGain) * kCeilingShare;
 }
 
 // The gain at window position t, from the curve through the three points.
@@ -63,7 +61,7 @@ inline Position gainAt(Position t, const GainState& g) {
     // are added left to right.
     const Position curve =
         (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t + (t * g.pointNew) * t;
-    return 1.0 - MinMax::fminNotNaN(curve, 0.9999);
+    return 1.0 - MinMax::fminNotNaN(curve, kCurveLimit);
 }
 
 // The envelope and the window sum of one frame. fminC/fmaxC, like fmin/fmax,
@@ -89,27 +87,22 @@ inline void closeWindow(GainState& g) {
     g.windowSum = 0.0;
 }
 
-// One frame of the gain computer. Returns and stores the new gain.
-template <bool kCeilingIsANumber = false>
-inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) {
-    followPeak<kCeilingIsANumber>(g, peak, ceilingFor(g.gain, k), k);
-    g.windowPos = k.windowStep + g.windowPos;
-    if (g.windowPos > k.windowLimit) closeWindow(g);
-    g.gain = gainAt(g.windowPos, g);
-    return g.gain;
-}
-
-// Within a window the gains do not depend on the signal: a frame's gain
-// comes from its position and the three points, which change only on the
-// frame that closes the window. So the frame loops work out the gains of a
-// run of frames ahead, up to the next close, and leave only the envelope and
-// the window sum to the frame-by-frame part.
+// One frame of the gain computer, in this order: the ceiling from the
+// previous gain (ceilingFor), the envelope and the window sum (followPeak),
+// the window position, the close when the position passes windowLimit
+// (closeWindow), and the new gain from the curve at the new position
+// (gainAt). Within a window the gains do not depend on the signal: a frame's
+// gain comes from its position and the three points, which change only on
+// the frame that closes the window. So the frame loops work out the gains of
+// a run of frames ahead, up to the next close (advanceWindowPos, gainsAhead),
+// and leave only the envelope and the window sum to the frame-by-frame part
+// (followPeak); endWindowRun closes the run.
 //
 // The frames of such a run: up to maxFrames, ending early with the frame
-// that closes the window. windowPos advances by the running sum, as
-// updateGain does; each frame's position goes to t, four at a time in pairs,
-// so t also holds the positions after the run up to the next multiple of
-// four (room for three more frames than the run).
+// that closes the window. windowPos advances by the running sum, as the
+// frame above does; each frame's position goes to t, four at a time in
+// pairs, so t also holds the positions after the run up to the next multiple
+// of four (room for three more frames than the run).
 struct WindowRun {
     int32_t frames;
     bool closes;  // the last frame closes the window
@@ -146,12 +139,15 @@ inline WindowRun advanceWindowPos(GainState& g, const BlockCoefficients& k, doub
 
 // gains[0] is the gain before the run; gains[j + 1] becomes the new gain of
 // frame j for every frame that does not close the window (a closing frame's
-// gain needs the window sum: see finishRun), two frames at a time. From the
-// previous gains, gains[j], follow each frame's detector ceiling and, in wet
-// mode, its input scale gain / threshold (the quotient scaleInput forms
-// first); they are formed from the registers, not from gains, so that no
-// load waits for a store. The arrays have room for one more frame than the
-// run, whose lane holds the next position's values.
+// gain needs the window sum: see endWindowRun), two frames at a time. From
+// the previous gains, gains[j], follow each frame's detector ceiling and, in
+// wet mode, its input scale: the previous gain over the threshold. The
+// scaled input of a frame is then dry * quotient in wet mode and
+// dry / threshold otherwise (the quotient is formed first, and is the same
+// for both channels of a stereo frame). Ceilings and quotients are formed
+// from the registers, not reloaded from gains, so that no load waits for a
+// store. The arrays have room for one more frame than the run, whose lane
+// holds the next position's values.
 template <class MinMax = SseMinMax>
 inline void gainsAhead(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k, double* gains,
                        double* ceilings, double* quotients) {
@@ -165,13 +161,13 @@ inline void gainsAhead(const GainState& g, WindowRun run, const double* t, const
         if (k.wetMode) (previous / k.threshold).store(quotients + j);
         last = next;
     }
-    if (run.closes) gains[run.frames] = gains[run.frames - 1];  // placeholder until finishRun
+    if (run.closes) gains[run.frames] = gains[run.frames - 1];  // placeholder until endWindowRun
 }
 
 // After the run's envelope steps: the close, if any, and the gain of the
 // last frame is stored as the state's gain (and in the spare slot).
 template <class MinMax = SseMinMax>
-inline void finishRun(GainState& g, WindowRun run, double* gains) {
+inline void endWindowRun(GainState& g, WindowRun run, double* gains) {
     if (run.closes) {
         closeWindow(g);
         gains[run.frames] = gainAt<double, MinMax>(g.windowPos, g);

@@ -4,21 +4,36 @@
 
 #include <cstdint>
 
+#include "controls.h"
 #include "gain_computer.h"
 #include "loop_form.h"
 #include "noise_source.h"
 
 namespace korvane {
 
+// One channel's state, owned by the caller (a kernel, a plug-in instance, a
+// channel of an engine) and carried across calls: the channel's GainState
+// and its generator, noise.
+struct MonoState {
+    GainState gain;
+    NoiseState noise;
+};
+
+// A cleared gain computer and a fresh seed from rand(): a channel's start,
+// at every reset of its kernel.
+MonoState freshMonoState();
+
 // Audio thread. Reads input[k * stride] and writes output[k * stride] for k
 // below frameCount and touches nothing else; input may equal output. A frame
-// count of 0 does nothing. Allocates nothing, locks nothing.
-void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
-                      const float* input, float* output, uint32_t frameCount, uint32_t stride);
+// count of 0 does nothing. Controls and sample rate are fixed for the whole
+// call. Allocates nothing, locks nothing.
+void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
+                      uint32_t frameCount, uint32_t stride);
 
-// Audio thread. processMonoBlock on the given form, which must run here
-// (loopFormRuns); for tests and benchmarks, which run each form.
-void processMonoBlockOn(LoopForm form, GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
-                        float C, float D, const float* input, float* output, uint32_t frameCount, uint32_t stride);
+// Audio thread. processMonoBlock on the given form of the frame loop, which
+// must run here (loopFormRuns); for tests and benchmarks, which run each
+// form. Shells call processMonoBlock, which takes fastestLoopForm().
+void processMonoBlockOn(LoopForm form, MonoState& state, double sampleRate, ControlSet controls, const float* input,
+                        float* output, uint32_t frameCount, uint32_t stride);
 
 }  // namespace korvane

@@ -5,17 +5,16 @@
 #include <cstdint>
 
 #include "block_coefficients.h"
-#include "gain_computer.h"
 #include "loop_form.h"
-#include "noise_source.h"
+#include "mono_processor.h"
 
 namespace korvane {
 
 #if KORVANE_LOOP_AVX
 // As the SSE2 loop, bit for bit; only to be called when the processor and
-// the operating system support AVX.
-void monoFramesAvx(GainState& gainState, NoiseState& noise, const BlockCoefficients& k, const float* input,
-                   float* output, uint32_t frameCount, uint32_t stride);
+// the operating system support AVX (loopFormRuns).
+void monoFramesAvx(MonoState& state, const BlockCoefficients& k, const float* input, float* output, uint32_t frameCount,
+                   uint32_t stride);
 #endif
 
 }  // namespace korvane

@@ -6,71 +6,76 @@
 #include "block_coefficients.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
-#include "loop_form.h"
+#include "loop_mode.h"
 #include "output_shaper.h"
 #include "stereo_processor_avx.h"
 
 namespace korvane {
 namespace {
 
-// The SSE2 form of the frame loop: a step is one frame, both channels in
-// one register.
+// The SSE2 form of the frame loop: a step is one frame, both channels in one
+// register.
 #define KORVANE_STEREO_TARGET
-using LoopMinMax = SseMinMax;
-constexpr int32_t kStepFrames = 1;
-constexpr int32_t kAheadFrames = 2;
+struct Sse2Form {
+    using MinMax = SseMinMax;
+    static constexpr int32_t kStepFrames = 1;
+    static constexpr int32_t kAheadFrames = 2;
 
-inline void gainsAheadOf(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k, double* gains,
-                         double* ceilings, double* quotients) {
-    gainsAhead(g, run, t, k, gains, ceilings, quotients);
-}
+    static void gainsAhead(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k,
+                           double* gains, double* ceilings, double* quotients) {
+        korvane::gainsAhead(g, run, t, k, gains, ceilings, quotients);
+    }
 
-// The generator states after the previous frame, as doubles: the guard's
-// states for this frame, the dither's for the previous one.
-using NoiseLanes = DoublePair;
-inline NoiseLanes noiseLanes(NoiseState left, NoiseState right) { return DoublePair::ofUnsigned(left, right); }
+    // The generator states after the previous frame, as doubles: the guard's
+    // states for this frame, the dither's for the previous one.
+    using NoiseLanes = DoublePair;
+    static NoiseLanes noiseLanes(NoiseState left, NoiseState right) { return DoublePair::ofUnsigned(left, right); }
 
-inline DoublePair advanceNoise(NoiseState& left, NoiseState& right, bool, NoiseLanes& lanes, double* slot) {
-    const DoublePair before = lanes;
-    stepNoisePair(left, right);
-    lanes = DoublePair::ofUnsigned(left, right);
-    lanes.store(slot);
-    return before;
-}
+    static DoublePair advanceNoise(NoiseState& left, NoiseState& right, bool, NoiseLanes& lanes, double* slot) {
+        const DoublePair before = lanes;
+        stepNoisePair(left, right);
+        lanes = DoublePair::ofUnsigned(left, right);
+        lanes.store(slot);
+        return before;
+    }
 
-inline DoublePair loadFrame(const float* inL, const float* inR) { return DoublePair::ofFloats(*inL, *inR); }
-inline DoublePair loadFrame(const double* inL, const double* inR) { return DoublePair::of(*inL, *inR); }
+    // One frame of both channels in, widened to double (exact for floats).
+    static DoublePair loadFrame(const float* inL, const float* inR) { return DoublePair::ofFloats(*inL, *inR); }
+    static DoublePair loadFrame(const double* inL, const double* inR) { return DoublePair::of(*inL, *inR); }
 
-template <class Sample>
-inline void guardStep(const Sample* inL, const Sample* inR, bool, DoublePair states, double* dry) {
-    guardDenormal(loadFrame(inL, inR), states).store(dry);
-}
+    template <class Sample>
+    static void guardStep(const Sample* inL, const Sample* inR, bool, DoublePair states, double* dry) {
+        guardDenormal(loadFrame(inL, inR), states).store(dry);
+    }
 
-template <bool kWetMode>
-inline double scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k, double* scaled) {
-    const DoublePair x = DoublePair::load(dry);
-    // scaleInput, with the wet-mode quotient worked out ahead.
-    const DoublePair s = kWetMode ? x * *quotients : x / k.threshold;
-    s.store(scaled);
-    const DoublePair magnitudes = abs(s);
-    return fmaxC(magnitudes.left(), magnitudes.right());
-}
-inline double peakAt(double peak, int) { return peak; }
+    // The scaled input of both channels, with the wet-mode quotient worked
+    // out ahead; the peak is the larger magnitude.
+    template <bool kWetMode>
+    static double scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k, double* scaled) {
+        const DoublePair x = DoublePair::load(dry);
+        const DoublePair s = kWetMode ? x * *quotients : x / k.threshold;
+        s.store(scaled);
+        const DoublePair magnitudes = abs(s);
+        return fmaxC(magnitudes.left(), magnitudes.right());
+    }
+    static double peakAt(double peak, int) { return peak; }
 
-inline void shapeStep(double* slot, const double* dry, const double* gains, const BlockCoefficients& k) {
-    shapeSample(DoublePair::load(slot), DoublePair::load(dry), *gains, k).store(slot);
-}
+    static void shapeStep(double* slot, const double* dry, const double* gains, const BlockCoefficients& k) {
+        shapeSample(DoublePair::load(slot), DoublePair::load(dry), *gains, k).store(slot);
+    }
 
-// The 32-bit path dithers with the advanced states and rounds once to
-// float; the 64-bit path stores the doubles as computed.
-inline void storeStep(const double* shaped, const double* noise, float* outL, float* outR, bool) {
-    storeFloats(addFloatDither(DoublePair::load(shaped), DoublePair::load(noise)), *outL, *outR);
-}
-inline void storeStep(const double* shaped, const double*, double* outL, double* outR, bool) {
-    const DoublePair out = DoublePair::load(shaped);
-    *outL = out.left();
-    *outR = out.right();
-}
+    // The 32-bit path dithers with the advanced states and rounds once to
+    // float; the 64-bit path stores the doubles as computed.
+    static void storeStep(const double* shaped, const double* noise, float* outL, float* outR, bool) {
+        storeFloats(addFloatDither(DoublePair::load(shaped), DoublePair::load(noise)), *outL, *outR);
+    }
+    static void storeStep(const double* shaped, const double*, double* outL, double* outR, bool) {
+        const DoublePair out = DoublePair::load(shaped);
+        *outL = out.left();
+        *outR = out.right();
+    }
+};
+using Form = Sse2Form;
 
 #include "stereo_frame_loop.inc"
 #undef KORVANE_STEREO_TARGET
@@ -93,6 +98,13 @@ void runStereo(LoopForm form, StereoState& st, double sampleRate, ControlSet con
 }
 
 }  // namespace
+
+StereoState freshStereoState() {
+    StereoState state{};
+    seedNoise(state.noiseL);
+    seedNoise(state.noiseR);
+    return state;
+}
 
 void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const float* const* inputs,
                         float* const* outputs, int32_t sampleFrames) {

@@ -15,8 +15,8 @@ namespace korvane {
 // the operating system support AVX (loopFormRuns).
 void stereoFramesAvx(StereoState& st, const BlockCoefficients& k, const float* const* inputs, float* const* outputs,
                      int32_t sampleFrames);
-void stereoFramesAvx(StereoState& st, const BlockCoefficients& k, const double* const* inputs,
-                     double* const* outputs, int32_t sampleFrames);
+void stereoFramesAvx(StereoState& st, const BlockCoefficients& k, const double* const* inputs, double* const* outputs,
+                     int32_t sampleFrames);
 #endif
 
 }  // namespace korvane

@@ -40,6 +40,6 @@ protected:
 
 #define KORVANE_ON_EACH_LOOP_FORM(Suite)                                                              \
     INSTANTIATE_TEST_SUITE_P(Forms, Suite, ::testing::ValuesIn(::korvane::testing::loopFormsBuilt()), \
-                             [](const ::testing::TestParamInfo<::korvane::LoopForm>& info) {          \
-                                 return std::string(::korvane::loopFormName(info.param));             \
+                             [](const ::testing::TestParamInfo<::korvane::LoopForm>& form) {          \
+                                 return std::string(::korvane::loopFormName(form.param));             \
                              })

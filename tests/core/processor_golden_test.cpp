@@ -93,16 +93,14 @@ void checkStereo(LoopForm form, const StereoGolden<OutBits>& g, const char* name
     EXPECT_EQ(st.noiseR, g.finalR) << name;
 }
 
-void checkMono(LoopForm loop, const MonoGolden& g, const char* name) {
-    GainState gain = gainOf(g.gain);
-    NoiseState noise = g.noise;
+void checkMono(LoopForm form, const MonoGolden& g, const char* name) {
+    MonoState st{gainOf(g.gain), g.noise};
     float in[kMaxFrames], out[kMaxFrames];
     for (int i = 0; i < g.frames; ++i) in[i] = fromBits<float>(g.input[i]);
-    const ControlSet c = controlsOf(g.controls);
-    processMonoBlockOn(loop, gain, noise, g.rate, c.A, c.B, c.C, c.D, in, out, static_cast<uint32_t>(g.frames), 1);
+    processMonoBlockOn(form, st, g.rate, controlsOf(g.controls), in, out, static_cast<uint32_t>(g.frames), 1);
     for (int i = 0; i < g.frames; ++i) EXPECT_EQ(floatBits(out[i]), g.output[i]) << name << " frame " << i;
-    expectGain(gain, g.finalGain, name);
-    EXPECT_EQ(noise, g.finalNoise) << name;
+    expectGain(st.gain, g.finalGain, name);
+    EXPECT_EQ(st.noise, g.finalNoise) << name;
 }
 
 class ProcessorGoldenStereo : public OnEachLoopForm {};
