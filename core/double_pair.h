@@ -22,10 +22,6 @@ struct DoublePair {
     static DoublePair ofFloats(float left, float right) {
         return {_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)))};
     }
-    // Two consecutive floats widened exactly.
-    static DoublePair loadFloats(const float* p) {
-        return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))))};
-    }
     // Two unsigned 32-bit values, exactly: 2^52 + v by the bits, less 2^52.
     static DoublePair ofUnsigned(uint32_t left, uint32_t right) {
 #if defined(__x86_64__) || defined(_M_X64)
@@ -42,10 +38,6 @@ struct DoublePair {
     double left() const { return _mm_cvtsd_f64(v); }
     double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
     void store(double* p) const { _mm_storeu_pd(p, v); }
-    // Both lanes rounded to float (nearest, ties to even) and stored at p[0], p[1].
-    void storeFloats(float* p) const {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
-    }
 };
 
 inline DoublePair operator+(DoublePair a, DoublePair b) { return {_mm_add_pd(a.v, b.v)}; }
@@ -104,7 +96,6 @@ struct DoublePair {
     static DoublePair both(double x) { return {x, x}; }
     static DoublePair load(const double* p) { return {p[0], p[1]}; }
     static DoublePair ofFloats(float left, float right) { return {left, right}; }
-    static DoublePair loadFloats(const float* p) { return {p[0], p[1]}; }
     static DoublePair ofUnsigned(uint32_t left, uint32_t right) {
         return {unsignedToDouble(left), unsignedToDouble(right)};
     }
@@ -113,10 +104,6 @@ struct DoublePair {
     void store(double* p) const {
         p[0] = l;
         p[1] = r;
-    }
-    void storeFloats(float* p) const {
-        p[0] = static_cast<float>(l);
-        p[1] = static_cast<float>(r);
     }
 };
 
