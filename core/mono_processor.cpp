@@ -14,19 +14,34 @@ namespace korvane {
 
 namespace {
 
-// The SSE2 form of the frame loop: two lanes throughout.
+// The SSE2 form of the frame loop: two frames side by side.
 #define KORVANE_MONO_TARGET
 struct Sse2Form {
     using MinMax = SseMinMax;
-    static constexpr uint32_t kShapeFrames = 2;
-    static constexpr uint32_t kSpareFrames = 1;
-
-    static void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
+    static constexpr uint32_t kStepFrames = 2;
 
     static void gainsAhead(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k,
                            double* gains, double* ceilings, double* quotients) {
         korvane::gainsAhead(g, run, t, k, gains, ceilings, quotients);
     }
+
+    static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState before,
+                          const NoiseState* advanced, double* dry) {
+        const float second = input[frames > 1 ? stride : 0];
+        guardDenormal(DoublePair::ofFloats(input[0], second), DoublePair::ofUnsigned(before, advanced[0])).store(dry);
+    }
+
+    // The scaled input, with the wet-mode quotient worked out ahead; its
+    // magnitudes are the peaks.
+    template <bool kWetMode>
+    static DoublePair scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k,
+                                double* scaled) {
+        const DoublePair x = DoublePair::load(dry);
+        const DoublePair s = kWetMode ? x * DoublePair::load(quotients) : x / k.threshold;
+        s.store(scaled);
+        return abs(s);
+    }
+    static double peakAt(DoublePair peaks, uint32_t i) { return i == 0 ? peaks.left() : peaks.right(); }
 
     static void shapeFrames(double* scaled, const double* dry, const double* gains, const BlockCoefficients& k) {
         shapeSample(DoublePair::load(scaled), DoublePair::load(dry), DoublePair::load(gains), k).store(scaled);
