@@ -127,7 +127,7 @@ KORVANE_AVX_TARGET inline void gainsAheadQuad(const GainState& g, WindowRun run,
         if (k.wetMode) _mm256_storeu_pd(quotients + j, _mm256_div_pd(previous, threshold));
         last = next;
     }
-    if (run.closes) gains[run.frames] = gains[run.frames - 1];  // placeholder until finishRun
+    if (run.closes) gains[run.frames] = gains[run.frames - 1];  // placeholder until endWindowRun
 }
 
 // shapeLanes and shapeClamped (output_shaper.h) of four samples, each with

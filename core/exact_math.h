@@ -15,6 +15,14 @@
 #define KORVANE_X86_ASM 0
 #endif
 
+// Inlined wherever it is called, also into an AVX form's functions, which
+// must not call out to SSE-encoded copies of the per-frame steps.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define KORVANE_ALWAYS_INLINE inline
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KORVANE_SSE2 1
 #include <emmintrin.h>

@@ -69,7 +69,7 @@ inline Position gainAt(Position t, const GainState& g) {
 // state. kCeilingIsANumber (see ceilingStaysANumber) lets the envelope use
 // the one-instruction forms, exact when the second operand cannot be NaN.
 template <bool kCeilingIsANumber = false, class MinMax = SseMinMax>
-inline void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
+KORVANE_ALWAYS_INLINE void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
     if constexpr (kCeilingIsANumber) {
         g.envelope = MinMax::fmaxNotNaN(g.envelope - k.releaseSpeed, MinMax::fminNotNaN(peak, ceiling));
     } else {
