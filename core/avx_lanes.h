@@ -32,32 +32,32 @@ namespace {
 // The processor's min and max, as in exact_math.h: vminsd/vminpd give
 // a < b ? a : b per lane and vmaxsd/vmaxpd a > b ? a : b, which is b when
 // either is a NaN.
-inline __m128d vexMin(__m128d a, __m128d b) {
+KORVANE_ALWAYS_INLINE __m128d vexMin(__m128d a, __m128d b) {
     __m128d r;
     __asm__("vminpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
     return r;
 }
-inline __m128d vexMax(__m128d a, __m128d b) {
+KORVANE_ALWAYS_INLINE __m128d vexMax(__m128d a, __m128d b) {
     __m128d r;
     __asm__("vmaxpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
     return r;
 }
-inline double vexMinScalar(double a, double b) {
+KORVANE_ALWAYS_INLINE double vexMinScalar(double a, double b) {
     double r;
     __asm__("vminsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
     return r;
 }
-inline double vexMaxScalar(double a, double b) {
+KORVANE_ALWAYS_INLINE double vexMaxScalar(double a, double b) {
     double r;
     __asm__("vmaxsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
     return r;
 }
-KORVANE_AVX_TARGET inline __m256d minQuad(__m256d a, __m256d b) {
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d minQuad(__m256d a, __m256d b) {
     __m256d r;
     __asm__("vminpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
     return r;
 }
-KORVANE_AVX_TARGET inline __m256d maxQuad(__m256d a, __m256d b) {
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d maxQuad(__m256d a, __m256d b) {
     __m256d r;
     __asm__("vmaxpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
     return r;
@@ -66,19 +66,19 @@ KORVANE_AVX_TARGET inline __m256d maxQuad(__m256d a, __m256d b) {
 // mask ? a : b per lane, for lanes of all ones or all zeros. Written as the
 // instruction because gcc turns its blend intrinsics on a comparison's mask
 // into a branch per lane.
-inline __m128d vexBlend(__m128d mask, __m128d a, __m128d b) {
+KORVANE_ALWAYS_INLINE __m128d vexBlend(__m128d mask, __m128d a, __m128d b) {
     __m128d r;
     __asm__("vblendvpd %[mask], %[a], %[b], %[r]" : [r] "=x"(r) : [mask] "x"(mask), [a] "x"(a), [b] "x"(b));
     return r;
 }
-KORVANE_AVX_TARGET inline __m256d blendQuad(__m256d mask, __m256d a, __m256d b) {
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d blendQuad(__m256d mask, __m256d a, __m256d b) {
     __m256d r;
     __asm__("vblendvpd %[mask], %[a], %[b], %[r]" : [r] "=x"(r) : [mask] "x"(mask), [a] "x"(a), [b] "x"(b));
     return r;
 }
 
 // fmaxC (exact_math.h) lane-wise: y for a NaN x, else the instruction with y first.
-KORVANE_AVX_TARGET inline __m128d vexFmaxC(__m128d x, __m128d y) {
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m128d vexFmaxC(__m128d x, __m128d y) {
     return vexBlend(_mm_cmpunord_pd(x, x), y, vexMax(y, x));
 }
 

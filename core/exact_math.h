@@ -19,8 +19,10 @@
 // must not call out to SSE-encoded copies of the per-frame steps.
 #if defined(__GNUC__) || defined(__clang__)
 #define KORVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define KORVANE_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define KORVANE_ALWAYS_INLINE inline
+#define KORVANE_ALWAYS_INLINE_LAMBDA
 #endif
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
