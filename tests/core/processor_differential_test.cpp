@@ -43,8 +43,10 @@ public:
     double sampleRate() {
         const double common[] = {0.0, 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
         if (pick(2)) return common[pick(7)];
-        // The host's rate is a float.
-        return static_cast<float>(std::uniform_real_distribution<double>(0.0, 192000.0)(rng_));
+        // The host's rate is a float. A few hertz give windows of one to a
+        // dozen frames, which close at every place in a step of the loops.
+        const double highest = pick(8) == 0 ? 40.0 : 192000.0;
+        return static_cast<float>(std::uniform_real_distribution<double>(0.0, highest)(rng_));
     }
 
     float sample() {
