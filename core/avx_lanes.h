@@ -44,12 +44,12 @@ KORVANE_ALWAYS_INLINE __m128d vexMax(__m128d a, __m128d b) {
 }
 KORVANE_ALWAYS_INLINE double vexMinScalar(double a, double b) {
     double r;
-    __asm__("vminsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
+    __asm__("vminsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] KORVANE_ASM_REG_OR_MEM(b));
     return r;
 }
 KORVANE_ALWAYS_INLINE double vexMaxScalar(double a, double b) {
     double r;
-    __asm__("vmaxsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
+    __asm__("vmaxsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] KORVANE_ASM_REG_OR_MEM(b));
     return r;
 }
 KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d minQuad(__m256d a, __m256d b) {

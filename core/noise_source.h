@@ -53,6 +53,12 @@ inline uint32_t stepNoise(NoiseState& s) {
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
+#if KORVANE_X86_ASM
+    // The state stays in a general register: clang would otherwise move the
+    // steps of a stereo frame into vector registers, whose operations take
+    // longer on some processors, and back for the conditional move.
+    __asm__("" : "+r"(s));
+#endif
     return s;
 }
 
