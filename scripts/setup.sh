@@ -11,6 +11,7 @@ native=(
   wine wine64 lsp-plugins-vst
   lv2-dev lilv-utils sordi lv2file liblilv-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  ardour
 )
 foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386)
 

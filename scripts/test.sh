@@ -24,15 +24,18 @@ run_preset() {
   esac
 }
 
-# libFuzzer over the plug-in's host interface, for a bounded time.
+# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3), each for a
+# bounded time.
 run_fuzz() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
-  local corpus
-  corpus=$(mktemp -d)
-  ./build/fuzz/tests/vst/vst_fuzz -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
-    -print_final_stats=1 "$corpus"
-  rm -rf "$corpus"
+  local corpus target
+  for target in vst/vst_fuzz vst3/vst3_fuzz; do
+    corpus=$(mktemp -d)
+    "./build/fuzz/tests/$target" -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
+      -print_final_stats=1 "$corpus"
+    rm -rf "$corpus"
+  done
 }
 
 wine_up=0
