@@ -10,6 +10,15 @@ namespace {
 
 using namespace vst3;
 
+// The fields PClassInfo and PClassInfo2 share, in the same places.
+template <class Info>
+void describeClass(Info& info) {
+    info.cid = kKorvaneClassId;
+    info.cardinality = PClassInfo::kManyInstances;
+    copyToString8(info.category, kAudioEffectClass, sizeof info.category);
+    copyToString8(info.name, kEffectName, sizeof info.name);
+}
+
 // A static object: counted for the host's sake, never deleted.
 class PluginFactory final : public IPluginFactory2 {
 public:
@@ -41,19 +50,13 @@ public:
 
     VST3_HOST_ENTRY tresult VST3_CALL getClassInfo(int32_t index, PClassInfo* info) override {
         if (index != 0 || !info) return kInvalidArgument;
-        info->cid = kKorvaneClassId;
-        info->cardinality = PClassInfo::kManyInstances;
-        copyToString8(info->category, kAudioEffectClass, sizeof info->category);
-        copyToString8(info->name, kEffectName, sizeof info->name);
+        describeClass(*info);
         return kResultOk;
     }
 
     VST3_HOST_ENTRY tresult VST3_CALL getClassInfo2(int32_t index, PClassInfo2* info) override {
         if (index != 0 || !info) return kInvalidArgument;
-        info->cid = kKorvaneClassId;
-        info->cardinality = PClassInfo::kManyInstances;
-        copyToString8(info->category, kAudioEffectClass, sizeof info->category);
-        copyToString8(info->name, kEffectName, sizeof info->name);
+        describeClass(*info);
         info->classFlags = 0;
         copyToString8(info->subCategories, kSubCategories, sizeof info->subCategories);
         copyToString8(info->vendor, kVendor, sizeof info->vendor);

@@ -43,6 +43,33 @@ private:
     size_t pos_ = 0;
 };
 
+// A stereo block for one processing call, read from the input: a frame
+// count from -4 to 75 (a plug-in must take any) and samples, raw bits from
+// the input or a plain pattern. The channels hold max(frames, 0) samples.
+template <class Sample>
+struct FuzzBlock {
+    explicit FuzzBlock(FuzzInput& input)
+        : frames(static_cast<int32_t>(input.byte() % 80) - 4),
+          l(frames > 0 ? static_cast<size_t>(frames) : 0),
+          r(l.size()),
+          outL(l.size()),
+          outR(l.size()) {
+        const size_t n = l.size();
+        const bool raw = input.byte() & 1;
+        for (size_t i = 0; i < n; ++i) {
+            l[i] = raw ? static_cast<Sample>(input.f32()) : static_cast<Sample>(static_cast<int>(i % 17) - 8) / 8;
+            r[i] = raw ? static_cast<Sample>(input.f32()) : l[n - 1 - i] * static_cast<Sample>(0.5);
+        }
+    }
+    FuzzBlock(const FuzzBlock&) = delete;
+    FuzzBlock& operator=(const FuzzBlock&) = delete;
+
+    int32_t frames;
+    std::vector<Sample> l, r, outL, outR;
+    Sample* inputs[2] = {l.data(), r.data()};
+    Sample* outputs[2] = {outL.data(), outR.data()};
+};
+
 // Bounded driver for builds without libFuzzer: inputs of random length and
 // bytes from a fixed seed, so every run covers the same ground. Argument:
 // number of inputs.

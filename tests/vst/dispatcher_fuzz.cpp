@@ -21,17 +21,8 @@ using Reader = korvane::testing::FuzzInput;
 
 template <class Sample>
 void processBlock(Plugin& plugin, Reader& in) {
-    const int32_t frames = static_cast<int32_t>(in.byte() % 80) - 4;
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    std::vector<Sample> l(n), r(n), outL(n), outR(n);
-    const bool raw = in.byte() & 1;
-    for (size_t i = 0; i < n; ++i) {
-        l[i] = raw ? static_cast<Sample>(in.f32()) : static_cast<Sample>(static_cast<int>(i % 17) - 8) / 8;
-        r[i] = raw ? static_cast<Sample>(in.f32()) : l[n - 1 - i] * static_cast<Sample>(0.5);
-    }
-    Sample* inputs[2] = {l.data(), r.data()};
-    Sample* outputs[2] = {outL.data(), outR.data()};
-    plugin.process(inputs, outputs, frames);
+    korvane::testing::FuzzBlock<Sample> block(in);
+    plugin.process(block.inputs, block.outputs, block.frames);
 }
 
 void runOne(const uint8_t* data, size_t size) {

@@ -22,6 +22,12 @@ namespace {
 using namespace vst3;
 using vst3host::Instance;
 
+// Same bits in both, sample for sample.
+template <class Sample>
+bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0);
+}
+
 // The generator seeds the next instance created will draw from rand().
 korvane::StereoState nextInstanceState() {
     korvane::StereoState s{};
@@ -74,8 +80,8 @@ void compareCall(Instance& instance, korvane::StereoState& model, double rate, c
     Sample* in[2] = {call.inPlace ? outL.data() : inL.data(), call.inPlace ? outR.data() : inR.data()};
     Sample* out[2] = {outL.data(), outR.data()};
     EXPECT_EQ(instance.process(in, out, call.frames), kResultOk);
-    EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(Sample)), 0) << call.frames << " frames";
-    EXPECT_EQ(std::memcmp(outR.data(), wantR.data(), n * sizeof(Sample)), 0) << call.frames << " frames";
+    EXPECT_TRUE(sameBits(outL, wantL)) << call.frames << " frames";
+    EXPECT_TRUE(sameBits(outR, wantR)) << call.frames << " frames";
 }
 
 void runCalls(Instance& instance, korvane::StereoState& model, double rate, const korvane::ControlSet& controls,
@@ -162,8 +168,8 @@ void compareWithSplitVst24(Instance& vst3, vsthost::Plugin& vst2, int32_t frames
     for (const Point& p : points) changes.add(p.id, p.offset, static_cast<double>(p.value));
     Sample* out[2] = {outL.data(), outR.data()};
     EXPECT_EQ(vst3.process(in, out, frames, &changes), kResultOk);
-    EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(Sample)), 0);
-    EXPECT_EQ(std::memcmp(outR.data(), wantR.data(), n * sizeof(Sample)), 0);
+    EXPECT_TRUE(sameBits(outL, wantL));
+    EXPECT_TRUE(sameBits(outR, wantR));
     // The value each queue ends with stays, as the VST 2.4 parameter does.
     for (ParamID i = 0; i < 4; ++i)
         EXPECT_EQ(vst3.controller->getParamNormalized(i), static_cast<double>(vst2.getParameter(static_cast<VstInt32>(i))))

@@ -19,14 +19,7 @@ using vst3host::Instance;
 
 template <class Sample>
 void processBlock(Instance& instance, FuzzInput& in) {
-    const int32_t frames = static_cast<int32_t>(in.byte() % 80) - 4;
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    std::vector<Sample> l(n), r(n), outL(n), outR(n);
-    const bool raw = in.byte() & 1;
-    for (size_t i = 0; i < n; ++i) {
-        l[i] = raw ? static_cast<Sample>(in.f32()) : static_cast<Sample>(static_cast<int>(i % 17) - 8) / 8;
-        r[i] = raw ? static_cast<Sample>(in.f32()) : l[n - 1 - i] * static_cast<Sample>(0.5);
-    }
+    korvane::testing::FuzzBlock<Sample> block(in);
     vst3host::ParameterChanges changes;
     const int points = in.byte() % 8;
     for (int p = 0; p < points; ++p) {
@@ -34,9 +27,7 @@ void processBlock(Instance& instance, FuzzInput& in) {
         const int32_t offset = (in.byte() & 0x40) ? static_cast<int32_t>(in.u32()) : in.byte() % 90 - 5;
         changes.add(id, offset, (in.byte() & 1) ? in.f64() : in.byte() / 255.0);
     }
-    Sample* inputs[2] = {l.data(), r.data()};
-    Sample* outputs[2] = {outL.data(), outR.data()};
-    instance.process(inputs, outputs, frames, (in.byte() & 3) ? &changes : nullptr);
+    instance.process(block.inputs, block.outputs, block.frames, (in.byte() & 3) ? &changes : nullptr);
     if (changes.references() != 1) std::abort();
 }
 

@@ -5,11 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "shared_library.h"
 
 namespace vst3host {
 
@@ -20,12 +16,7 @@ Module& Module::instance() {
     return module;
 }
 
-Module::Module() : path_(KORVANE_VST3_PATH) {
-#if defined(_WIN32)
-    handle_ = reinterpret_cast<void*>(LoadLibraryA(path_.c_str()));
-#else
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
+Module::Module() : path_(KORVANE_VST3_PATH), handle_(korvane::testing::loadSharedLibrary(path_)) {
     if (!handle_) {
         std::fprintf(stderr, "cannot load %s\n", path_.c_str());
         std::abort();
@@ -49,13 +40,7 @@ Module::Module() : path_(KORVANE_VST3_PATH) {
     classId_ = info.cid;
 }
 
-void* Module::symbol(const char* name) const {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-#else
-    return dlsym(handle_, name);
-#endif
-}
+void* Module::symbol(const char* name) const { return korvane::testing::sharedLibrarySymbol(handle_, name); }
 
 tresult VST3_CALL MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
     if (numBytesRead) *numBytesRead = 0;
@@ -63,7 +48,7 @@ tresult VST3_CALL MemoryStream::read(void* buffer, int32_t numBytes, int32_t* nu
     if (pos_ >= failAfter) return kInternalError;
     size_t n = std::min({static_cast<size_t>(numBytes), static_cast<size_t>(readLimit), bytes_.size() - pos_});
     n = std::min(n, failAfter - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
+    if (n > 0) std::memcpy(buffer, bytes_.data() + pos_, n);
     pos_ += n;
     if (numBytesRead) *numBytesRead = static_cast<int32_t>(n);
     return kResultOk;
@@ -74,7 +59,7 @@ tresult VST3_CALL MemoryStream::write(void* buffer, int32_t numBytes, int32_t* n
     if (numBytes < 0 || !buffer) return kInvalidArgument;
     const unsigned char* p = static_cast<const unsigned char*>(buffer);
     if (bytes_.size() < pos_ + static_cast<size_t>(numBytes)) bytes_.resize(pos_ + static_cast<size_t>(numBytes));
-    std::memcpy(bytes_.data() + pos_, p, static_cast<size_t>(numBytes));
+    if (numBytes > 0) std::memcpy(bytes_.data() + pos_, p, static_cast<size_t>(numBytes));
     pos_ += static_cast<size_t>(numBytes);
     if (numBytesWritten) *numBytesWritten = numBytes;
     return kResultOk;
