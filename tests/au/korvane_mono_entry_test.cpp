@@ -30,6 +30,13 @@ TEST_F(KorvaneMonoEntryTest, OpenStoresTheUnitWithDefaultsAndCloseRemovesIt) {
     EXPECT_EQ(host.call(kAudioUnitInitializeSelect, {}), paramErr);  // no object any more
 }
 
+// The unit's version and the project version that names the packages are
+// one number, major << 16 | minor << 8 | patch (1.0.0 gives 0x00010000).
+TEST_F(KorvaneMonoEntryTest, VersionIsTheProjectVersion) {
+    EXPECT_EQ(host.call(kComponentVersionSelect, {}),
+              KORVANE_VERSION_MAJOR << 16 | KORVANE_VERSION_MINOR << 8 | KORVANE_VERSION_PATCH);
+}
+
 TEST_F(KorvaneMonoEntryTest, AnswersCanDoAndRejectsUnknownSelectors) {
     EXPECT_EQ(host.call(kComponentCanDoSelect, {kAudioUnitRenderSelect}), 1);
     EXPECT_EQ(host.call(kComponentCanDoSelect, {kAudioUnitScheduleParametersSelect}), 1);

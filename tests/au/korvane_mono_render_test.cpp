@@ -125,7 +125,7 @@ TEST_F(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLay
         std::vector<ReferenceChannel> reference = seededChannels(51, c.channels);
         std::size_t start = 0;
         for (std::size_t frames : {300u, 1u, 1156u}) {
-            const Channels input = testSignals(c.channels, frames, start);
+            const Channels input = channelSines(c.channels, frames, start);
             const RenderResult rendered = fresh.render(input, c.options);
             expectMatches(rendered, reference, input, kActiveControls);
             // In place: the unit answers with the buffers it read from.
@@ -142,7 +142,7 @@ TEST_F(KorvaneMonoRenderTest, WithoutInPlaceProcessingTheUnitAnswersWithBuffersO
     setControls(kActiveControls);
     initialise(2, false, 61);
     std::vector<ReferenceChannel> reference = seededChannels(61, 2);
-    const Channels input = testSignals(2, 512);
+    const Channels input = channelSines(2, 512);
     RenderOptions options;
     options.hostOutputBuffers = false;
     const RenderResult rendered = host.render(input, options);
@@ -173,7 +173,7 @@ TEST_F(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
     initialise(2, true, 81);
     RenderOptions interleaved;
     interleaved.interleaved = true;
-    ASSERT_EQ(host.render(testSignals(2, 400), interleaved).status, noErr);
+    ASSERT_EQ(host.render(channelSines(2, 400), interleaved).status, noErr);
     ASSERT_EQ(host.uninitialize(), noErr);
     EXPECT_EQ(unit().GetKernel(0), nullptr);
 
@@ -181,7 +181,7 @@ TEST_F(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
     ASSERT_EQ(host.initialize(), noErr);
     std::vector<ReferenceChannel> reference = seededChannels(82, 2);
     expectFreshKernels(reference);
-    const Channels input = testSignals(2, 400);
+    const Channels input = channelSines(2, 400);
     expectMatches(host.render(input, interleaved), reference, input, kActiveControls);
 
     std::srand(83);
@@ -194,7 +194,7 @@ TEST_F(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
 TEST_F(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
     setControls(kActiveControls);
     initialise(2, false, 91);
-    ASSERT_EQ(host.render(testSignals(2, 300)).status, noErr);
+    ASSERT_EQ(host.render(channelSines(2, 300)).status, noErr);
     const korvane::GainState held[] = {kernel(0)->channelGainState(), kernel(1)->channelGainState()};
     const korvane::NoiseState heldNoise[] = {kernel(0)->channelNoise(), kernel(1)->channelNoise()};
 
@@ -202,7 +202,7 @@ TEST_F(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
     UInt32 bypass = 0;
     ASSERT_EQ(host.getProperty(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, bypass), noErr);
     EXPECT_EQ(bypass, 1u);
-    Channels input = testSignals(2, 200, 300);
+    Channels input = channelSines(2, 200, 300);
     input[0][0] = 0.0f;  // no guard and no dither while bypassed
     input[1][1] = 1e-30f;
     for (bool hostOutput : {true, false}) {
@@ -232,7 +232,7 @@ TEST_F(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
         immediateEvent(0, 100, 0.3f),  // same frame: the later event wins
     };
     ASSERT_EQ(host.scheduleParameters(events), noErr);
-    const Channels input = testSignals(2, 256);
+    const Channels input = channelSines(2, 256);
     RenderOptions options;
     options.interleaved = true;
     const RenderResult rendered = host.render(input, options);
@@ -260,7 +260,7 @@ TEST_F(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
     EXPECT_EQ(host.parameter(1), 0.5f);
     EXPECT_EQ(host.parameter(3), 0.2f);
     controls = {0.3f, 0.5f, controls.C, 0.2f};
-    const Channels next = testSignals(2, 64, 256);
+    const Channels next = channelSines(2, 64, 256);
     expectMatches(host.render(next, options), reference, next, controls);
 
     EXPECT_EQ(host.scheduleParameters({immediateEvent(4, 0, 0.5f)}), kAudioUnitErr_InvalidParameter);
@@ -304,7 +304,7 @@ TEST_F(KorvaneMonoRenderTest, SilentInputIsProcessedAndReportedSilent) {
 TEST_F(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
     setControls(kActiveControls);
     initialise(1, false, 121);
-    ASSERT_EQ(host.render(testSignals(1, 100)).status, noErr);
+    ASSERT_EQ(host.render(channelSines(1, 100)).status, noErr);
     const korvane::GainState before = kernel(0)->channelGainState();
     const korvane::NoiseState noiseBefore = kernel(0)->channelNoise();
 
@@ -322,9 +322,9 @@ TEST_F(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
 }
 
 TEST_F(KorvaneMonoRenderTest, RenderRefusesWhatItCannotServe) {
-    EXPECT_EQ(host.render(testSignals(2, 16)).status, kAudioUnitErr_Uninitialized);
+    EXPECT_EQ(host.render(channelSines(2, 16)).status, kAudioUnitErr_Uninitialized);
     initialise(2, false, 131);
-    EXPECT_EQ(host.render(testSignals(2, 1157)).status, kAudioUnitErr_TooManyFramesToProcess);
+    EXPECT_EQ(host.render(channelSines(2, 1157)).status, kAudioUnitErr_TooManyFramesToProcess);
 
     // Output lists that do not fit the format are refused before anything is written.
     float samples[64];
@@ -354,7 +354,7 @@ TEST_F(KorvaneMonoRenderTest, ParameterWritesFromAnotherThreadDuringRendering) {
         for (int i = 0; !done.load(); ++i)
             host.setParameter(static_cast<AudioUnitParameterID>(i % 4), static_cast<float>(i % 10) / 10.0f);
     });
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(host.render(testSignals(2, 64)).status, noErr);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(host.render(channelSines(2, 64)).status, noErr);
     done.store(true);
     writer.join();
 }

@@ -67,7 +67,7 @@ RenderResult renderThrough(Entry entry) {
     EXPECT_EQ(host.initialize(), noErr);
     RenderOptions options;
     options.interleaved = true;
-    return host.render(testSignals(2, 700), options);
+    return host.render(channelSines(2, 700), options);
 }
 
 TEST(SharedLibraryTest, LoadedEntryRendersLikeTheLinkedOne) {

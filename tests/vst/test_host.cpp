@@ -25,7 +25,12 @@ PluginLibrary& PluginLibrary::instance() {
     return library;
 }
 
-PluginLibrary::PluginLibrary() : path_(KORVANE_VST_PATH), handle_(korvane::testing::loadSharedLibrary(path_)) {
+// The build's library, or the copy that KORVANE_VST_PATH names (the
+// packaging tests run these suites on the installed one).
+PluginLibrary::PluginLibrary() {
+    const char* copy = std::getenv("KORVANE_VST_PATH");
+    path_ = copy && *copy ? copy : KORVANE_VST_PATH;
+    handle_ = korvane::testing::loadSharedLibrary(path_);
     if (!handle_) {
         std::fprintf(stderr, "cannot load %s\n", path_.c_str());
         std::abort();
