@@ -63,7 +63,9 @@ package_windows() {
   cpack --config build/mingw64/CPackConfig.cmake -B "$out"
   sh tests/packaging/check_windows_zip.sh "$out/$name.zip" tests/packaging/windows_archive_files.txt \
     Korvane64.dll x86_64-w64-mingw32-objdump build/mingw64/tests/vst/vst_tests.exe \
-    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe
+    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe \
+    Korvane.vst3/Contents/x86_64-win/Korvane.vst3 x86_64-w64-mingw32-objdump build/mingw64/tests/vst3/vst3_tests.exe \
+    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe
 }
 
 windows_built=""

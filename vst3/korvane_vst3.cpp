@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "control_state.h"
 #include "display_text.h"
-#include "noise_source.h"
 #include "plugin_factory.h"
 
 namespace korvane::vst3shell {
@@ -12,8 +12,6 @@ namespace korvane::vst3shell {
 using namespace vst3;
 
 namespace {
-
-static_assert(std::atomic<float>::is_always_lock_free, "controls must be lock-free on the audio thread");
 
 bool isMainAudioBus(int32_t type, int32_t dir, int32_t index) {
     return type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
@@ -36,28 +34,6 @@ double* const* stereoChannels<double>(const AudioBusBuffers* buses, int32_t coun
     return channels[0] && channels[1] ? channels : nullptr;
 }
 
-// The saved chunk: the four controls as little-endian floats in table order.
-constexpr int32_t kChunkBytes = 4 * kNumControls;
-void encodeControlChunk(const ControlSet& set, unsigned char* out) {
-    for (int i = 0; i < kNumControls; ++i) {
-        const float v = controlValue(set, i);
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
-    }
-}
-ControlSet decodeControlChunk(const unsigned char* in) {
-    ControlSet set{};
-    for (int i = 0; i < kNumControls; ++i) {
-        uint32_t bits = 0;
-        for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(in[4 * i + b]) << (8 * b);
-        float v;
-        std::memcpy(&v, &bits, 4);
-        setControlValue(set, i, restoreClamp(v));
-    }
-    return set;
-}
-
 // One parameter's queue in a call, read point by point as the block is cut.
 struct QueueCursor {
     IParamValueQueue* queue = nullptr;
@@ -69,12 +45,7 @@ struct QueueCursor {
 
 KorvaneVst3* KorvaneVst3::create() { return new (std::nothrow) KorvaneVst3(); }
 
-KorvaneVst3::KorvaneVst3() : controller(*this), state() {
-    for (int i = 0; i < kNumControls; ++i) values[i].store(kControls[i].defaultValue, std::memory_order_relaxed);
-    // The left generator draws first.
-    seedNoise(state.noiseL);
-    seedNoise(state.noiseR);
-}
+KorvaneVst3::KorvaneVst3() : controller(*this), controls(), state(freshStereoState()) {}
 
 tresult VST3_CALL KorvaneVst3::queryInterface(const TUID& iid, void** obj) {
     if (!obj) return kInvalidArgument;
@@ -141,29 +112,30 @@ tresult VST3_CALL KorvaneVst3::setState(IBStream* stream) { return restoreState(
 
 tresult VST3_CALL KorvaneVst3::getState(IBStream* stream) {
     if (!stream) return kInvalidArgument;
-    unsigned char chunk[kChunkBytes];
-    ControlSet set{};
-    for (int i = 0; i < kNumControls; ++i) setControlValue(set, i, values[i].load(std::memory_order_relaxed));
-    encodeControlChunk(set, chunk);
+    ControlStateBytes bytes = encodeControlState(controls.read());
+    const auto size = static_cast<int32_t>(bytes.size());
     int32_t written = 0;
-    if (stream->write(chunk, kChunkBytes, &written) != kResultOk || written != kChunkBytes) return kResultFalse;
+    if (stream->write(bytes.data(), size, &written) != kResultOk || written != size) return kResultFalse;
     return kResultOk;
 }
 
-// Reads the 16-byte chunk and restores it with the chunk's clamp. Stops at
-// what the stream gives; a stream that ends early or fails is ignored whole.
+// Reads the saved state's bytes, however the stream hands them out, and
+// restores them with its clamp. Takes no byte beyond them; a stream that
+// ends early or fails is ignored whole.
 tresult KorvaneVst3::restoreState(IBStream* stream) {
     if (!stream) return kInvalidArgument;
-    unsigned char chunk[kChunkBytes];
+    ControlStateBytes bytes{};
+    const auto size = static_cast<int32_t>(bytes.size());
     int32_t have = 0;
-    while (have < kChunkBytes) {
+    while (have < size) {
         int32_t got = 0;
-        if (stream->read(chunk + have, kChunkBytes - have, &got) != kResultOk) return kResultFalse;
-        if (got <= 0 || got > kChunkBytes - have) return kResultFalse;
+        if (stream->read(bytes.data() + have, size - have, &got) != kResultOk) return kResultFalse;
+        if (got <= 0 || got > size - have) return kResultFalse;
         have += got;
     }
-    const ControlSet set = decodeControlChunk(chunk);
-    for (int i = 0; i < kNumControls; ++i) values[i].store(controlValue(set, i), std::memory_order_relaxed);
+    ControlSet restored = controls.read();
+    if (!decodeControlState(bytes.data(), bytes.size(), restored)) return kResultFalse;
+    controls.write(restored);
     return kResultOk;
 }
 
@@ -171,8 +143,8 @@ tresult VST3_CALL KorvaneVst3::setBusArrangements(SpeakerArrangement* inputs, in
                                                   SpeakerArrangement* outputs, int32_t numOuts) {
     // Stereo in and out only; the host then keeps the arrangement it reads
     // from getBusArrangement.
-    const bool stereo = numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kArrStereo &&
-                        outputs[0] == kArrStereo;
+    const bool stereo =
+        numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kArrStereo && outputs[0] == kArrStereo;
     return stereo ? kResultTrue : kResultFalse;
 }
 
@@ -231,8 +203,7 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
         }
     }
 
-    ControlSet controls{};
-    for (int i = 0; i < kNumControls; ++i) setControlValue(controls, i, values[i].load(std::memory_order_relaxed));
+    ControlSet values = controls.read();
     const double rate = static_cast<double>(sampleRate.load(std::memory_order_relaxed));
     const int32_t frames = inputs && outputs && data.numSamples > 0 ? data.numSamples : 0;
 
@@ -253,18 +224,18 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
                     if (offset < end) end = offset;
                     break;
                 }
-                setControlValue(controls, i, static_cast<float>(value));
+                setControlValue(values, i, static_cast<float>(value));
             }
         }
         if (start >= frames) break;
         const Sample* in[2] = {inputs[0] + start, inputs[1] + start};
         Sample* out[2] = {outputs[0] + start, outputs[1] + start};
-        processStereoBlock(state, rate, controls, in, out, end - start);
+        processStereoBlock(state, rate, values, in, out, end - start);
         start = end;
     }
 
     for (int i = 0; i < kNumControls; ++i)
-        if (queued[i]) values[i].store(controlValue(controls, i), std::memory_order_relaxed);
+        if (queued[i]) controls.store(i, controlValue(values, i));
     if (frames > 0) data.outputs[0].silenceFlags = 0;
     return frames > 0 || data.numSamples <= 0 ? kResultOk : kInvalidArgument;
 }
@@ -339,13 +310,13 @@ ParamValue VST3_CALL KorvaneVst3::Controller::plainParamToNormalized(ParamID id,
 }
 
 ParamValue VST3_CALL KorvaneVst3::Controller::getParamNormalized(ParamID id) {
-    return isControlIndex(id) ? static_cast<double>(owner.values[id].load(std::memory_order_relaxed)) : 0.0;
+    return isControlIndex(id) ? static_cast<double>(owner.controls.load(static_cast<int>(id))) : 0.0;
 }
 
 // Stored as the VST 2.4 plug-in stores a parameter: as a float, unclamped.
 tresult VST3_CALL KorvaneVst3::Controller::setParamNormalized(ParamID id, ParamValue value) {
     if (!isControlIndex(id)) return kInvalidArgument;
-    owner.values[id].store(static_cast<float>(value), std::memory_order_relaxed);
+    owner.controls.store(static_cast<int>(id), static_cast<float>(value));
     return kResultOk;
 }
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "controls.h"
+#include "atomic_controls.h"
 #include "sdk/audio_processor.h"
 #include "sdk/component.h"
 #include "sdk/edit_controller.h"
@@ -67,7 +67,7 @@ private:
     // object's own, so one count covers all three interfaces.
     class Controller final : public vst3::IEditController {
     public:
-        explicit Controller(KorvaneVst3& owner) : owner(owner) {}
+        explicit Controller(KorvaneVst3& object) : owner(object) {}
         // Any host thread, for the three below.
         VST3_HOST_ENTRY vst3::tresult VST3_CALL queryInterface(const vst3::TUID& iid, void** obj) override;
         VST3_HOST_ENTRY uint32_t VST3_CALL addRef() override;
@@ -79,8 +79,10 @@ private:
         VST3_HOST_ENTRY vst3::tresult VST3_CALL setState(vst3::IBStream* state) override;
         VST3_HOST_ENTRY vst3::tresult VST3_CALL getState(vst3::IBStream* state) override;
         VST3_HOST_ENTRY int32_t VST3_CALL getParameterCount() override;
-        VST3_HOST_ENTRY vst3::tresult VST3_CALL getParameterInfo(int32_t paramIndex, vst3::ParameterInfo& info) override;
-        VST3_HOST_ENTRY vst3::tresult VST3_CALL getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+        VST3_HOST_ENTRY vst3::tresult VST3_CALL getParameterInfo(int32_t paramIndex,
+                                                                 vst3::ParameterInfo& info) override;
+        VST3_HOST_ENTRY vst3::tresult VST3_CALL getParamStringByValue(vst3::ParamID id,
+                                                                      vst3::ParamValue valueNormalized,
                                                                       vst3::String128 string) override;
         VST3_HOST_ENTRY vst3::tresult VST3_CALL getParamValueByString(vst3::ParamID id, vst3::char16* string,
                                                                       vst3::ParamValue& valueNormalized) override;
@@ -108,8 +110,9 @@ private:
 
     std::atomic<uint32_t> references{1};
     Controller controller;
-    // The ControlSet, shared with host threads; read once per processed run.
-    std::atomic<float> values[kNumControls];
+    // The ControlSet A, B, C, D, indexed by the control table and shared
+    // with host threads; read once per process() call.
+    AtomicControls controls;
     // GainState, noiseL, noiseR: the stereo processor's state.
     StereoState state;
     // The VST 2.4 plug-in keeps the host's rate as a float; so does this.

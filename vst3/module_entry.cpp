@@ -19,20 +19,12 @@ extern "C" KORVANE_VST3_EXPORT VST3_HOST_ENTRY vst3::IPluginFactory* VST3_CALL G
 
 #if defined(_WIN32)
 // Host's thread that loads the module, once after loading it.
-extern "C" VST3_HOST_ENTRY bool InitDll() {
-    return true;
-}
+extern "C" VST3_HOST_ENTRY bool InitDll() { return true; }
 // Host's thread that unloads the module, once before unloading it.
-extern "C" VST3_HOST_ENTRY bool ExitDll() {
-    return true;
-}
+extern "C" VST3_HOST_ENTRY bool ExitDll() { return true; }
 #else
 // Host's thread that loads the module; handle is the host's dlopen handle.
-extern "C" KORVANE_VST3_EXPORT bool ModuleEntry(void* /*handle*/) {
-    return true;
-}
+extern "C" KORVANE_VST3_EXPORT bool ModuleEntry(void* /*handle*/) { return true; }
 // Host's thread that unloads the module.
-extern "C" KORVANE_VST3_EXPORT bool ModuleExit() {
-    return true;
-}
+extern "C" KORVANE_VST3_EXPORT bool ModuleExit() { return true; }
 #endif

@@ -96,10 +96,10 @@ inline int runFuzzDriver(int argc, char** argv, void (*runOne)(const uint8_t*, s
 
 // The program's entry: libFuzzer's (KORVANE_LIBFUZZER) or the bounded driver.
 #if defined(KORVANE_LIBFUZZER)
-#define KORVANE_FUZZ_TARGET(runOne)                                          \
+#define KORVANE_FUZZ_TARGET(runOne)                                           \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
-        runOne(data, size);                                                  \
-        return 0;                                                            \
+        runOne(data, size);                                                   \
+        return 0;                                                             \
     }
 #else
 #define KORVANE_FUZZ_TARGET(runOne) \

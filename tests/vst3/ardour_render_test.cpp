@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "sound_files.h"
+#include "test_signals.h"
 #include "tool_runner.h"
 
 namespace {
@@ -50,17 +51,14 @@ constexpr int64_t kLeadIn = 2 * kPeriod;
 // What the player plays outside the file: above the guard's 1.18e-23.
 constexpr float kIdle = 1e-20f;
 
-// The test signal with every sample lifted to at least 1e-22 in magnitude.
+// The shared test signal (bursts, tone, silences), kept clear of the guard.
 Sound clearOfTheGuard(uint32_t seed) {
     Sound s;
     s.sampleRate = kRate;
     s.channels = 2;
     s.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     s.samples = korvane::testing::testSignal(2, kFrames, kRate, seed);
-    for (double& x : s.samples) {
-        if (std::fabs(x) < 1e-22) x = std::copysign(1e-22, x);
-        x = static_cast<float>(x);
-    }
+    korvane::testing::keepClearOfTheGuard(s.samples);
     return s;
 }
 
@@ -139,17 +137,17 @@ protected:
     static Sound renderInArdour(const std::vector<std::string>& plugin) {
         std::string log;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const fs::path session = root / ("session" + std::to_string(runs)), out = root / ("export" + std::to_string(runs));
+            const fs::path session = root / ("session" + std::to_string(runs)),
+                           out = root / ("export" + std::to_string(runs));
             ++runs;
-            std::vector<std::string> args = {KORVANE_VST3_TEST_DIR "/ardour_session.lua", session.string(),
-                                             out.string(),
-                                             std::to_string(kStart),
-                                             std::to_string(kPeriod + kFrames),
-                                             std::to_string(kRate)};
+            std::vector<std::string> args = {
+                KORVANE_VST3_TEST_DIR "/ardour_session.lua", session.string(),     out.string(), std::to_string(kStart),
+                std::to_string(kPeriod + kFrames),           std::to_string(kRate)};
             args.insert(args.end(), plugin.begin(), plugin.end());
             const auto result = runTool(ARDOUR_LUA, args, environment);
             log += result.out + result.err;
-            if (result.status == 0 && result.out.find("exported") != std::string::npos && fs::exists(out / "export.wav")) {
+            if (result.status == 0 && result.out.find("exported") != std::string::npos &&
+                fs::exists(out / "export.wav")) {
                 Sound sound = readSound((out / "export.wav").string());
                 if (sound.channels == 2 && sound.frames() == kPeriod + kFrames) {
                     sound.samples.erase(sound.samples.begin(), sound.samples.begin() + 2 * kPeriod);

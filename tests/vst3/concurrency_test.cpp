@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_signal.h"
+#include "stereo_buffers.h"
 #include "vst3_test_host.h"
 
 namespace {

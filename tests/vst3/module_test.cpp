@@ -176,10 +176,9 @@ TEST(Vst3Module, ArrangementsOtherThanStereoAreRefused) {
     };
     for (const Case& c : cases) {
         std::vector<SpeakerArrangement> in = c.in, out = c.out;
-        EXPECT_EQ(instance->processor->setBusArrangements(in.empty() ? nullptr : in.data(),
-                                                          static_cast<int32_t>(in.size()),
-                                                          out.empty() ? nullptr : out.data(),
-                                                          static_cast<int32_t>(out.size())),
+        EXPECT_EQ(instance->processor->setBusArrangements(
+                      in.empty() ? nullptr : in.data(), static_cast<int32_t>(in.size()),
+                      out.empty() ? nullptr : out.data(), static_cast<int32_t>(out.size())),
                   c.answer)
             << in.size() << " in, " << out.size() << " out";
         // Whatever was refused, the host reads back stereo.

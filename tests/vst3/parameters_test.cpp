@@ -75,8 +75,8 @@ TEST(Vst3Parameters, DisplayTextsAreTheVst24PluginsTexts) {
     auto vst2 = vsthost::Plugin::open();
     ASSERT_TRUE(instance && vst2);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = {0.0f, 0.1f,  0.25f,   0.382f, 0.5f,     0.618f, 0.7f,  0.9f,  1.0f, 1.5f,
-                            12.5f, -0.5f, 1e-7f, 0.999999f, 12345678.0f, 1e9f, -0.0f, nan, 3.0e38f};
+    const float values[] = {0.0f,  0.1f,  0.25f, 0.382f,    0.5f,        0.618f, 0.7f,  0.9f, 1.0f,   1.5f,
+                            12.5f, -0.5f, 1e-7f, 0.999999f, 12345678.0f, 1e9f,   -0.0f, nan,  3.0e38f};
     for (float v : values) {
         for (int i = 0; i < 4; ++i) {
             vst2->setParameter(i, v);
@@ -104,12 +104,12 @@ TEST(Vst3Parameters, TextReadsBackAsAValue) {
         double value;
     };
     const Case cases[] = {
-        {"0.250000", kResultOk, 0.25},   {"0.381999", kResultOk, 0.381999}, {"1.000000", kResultOk, 1.0},
-        {"0", kResultOk, 0.0},           {" .5 ", kResultOk, 0.5},          {"+0.75", kResultOk, 0.75},
-        {"1e-1", kResultOk, 0.1},        {"2.5E-01", kResultOk, 0.25},      {"1.5", kResultOk, 1.0},
-        {"-0.50000", kResultOk, 0.0},    {"12.50000", kResultOk, 1.0},      {"", kResultFalse, 0},
-        {"abc", kResultFalse, 0},        {"0.5x", kResultFalse, 0},         {".", kResultFalse, 0},
-        {"1e", kResultFalse, 0},         {"0,5", kResultFalse, 0},          {"nan", kResultFalse, 0},
+        {"0.250000", kResultOk, 0.25}, {"0.381999", kResultOk, 0.381999}, {"1.000000", kResultOk, 1.0},
+        {"0", kResultOk, 0.0},         {" .5 ", kResultOk, 0.5},          {"+0.75", kResultOk, 0.75},
+        {"1e-1", kResultOk, 0.1},      {"2.5E-01", kResultOk, 0.25},      {"1.5", kResultOk, 1.0},
+        {"-0.50000", kResultOk, 0.0},  {"12.50000", kResultOk, 1.0},      {"", kResultFalse, 0},
+        {"abc", kResultFalse, 0},      {"0.5x", kResultFalse, 0},         {".", kResultFalse, 0},
+        {"1e", kResultFalse, 0},       {"0,5", kResultFalse, 0},          {"nan", kResultFalse, 0},
     };
     for (const Case& k : cases) {
         std::vector<char16> text = vst3host::toString16(k.text);

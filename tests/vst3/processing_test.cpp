@@ -11,29 +11,21 @@
 #include <vector>
 
 #include "controls.h"
-#include "noise_source.h"
 #include "stereo_processor.h"
 #include "test_host.h"
-#include "test_signal.h"
+#include "test_signals.h"
 #include "vst3_test_host.h"
 
 namespace {
 
 using namespace vst3;
+using korvane::testing::noiseWithGuardedSamples;
 using vst3host::Instance;
 
 // Same bits in both, sample for sample.
 template <class Sample>
 bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0);
-}
-
-// The generator seeds the next instance created will draw from rand().
-korvane::StereoState nextInstanceState() {
-    korvane::StereoState s{};
-    korvane::seedNoise(s.noiseL);
-    korvane::seedNoise(s.noiseR);
-    return s;
 }
 
 // An instance created right after srand(seed), and the core state it holds.
@@ -46,7 +38,7 @@ Seeded createSeeded(unsigned seed) {
     std::srand(seed);
     Seeded s{Instance::create(), {}};
     std::srand(seed);
-    s.model = nextInstanceState();
+    s.model = korvane::freshStereoState();  // the seeds the instance drew
     return s;
 }
 
@@ -55,9 +47,8 @@ struct Call {
     int frames;
     bool inPlace;
 };
-const Call kCalls[] = {{false, 512, false}, {true, 300, false}, {false, 1, false}, {false, 0, false},
-                       {true, 0, false},    {false, 701, true}, {true, 257, true}, {true, 1, false},
-                       {false, 64, false}};
+const Call kCalls[] = {{false, 512, false}, {true, 300, false}, {false, 1, false}, {false, 0, false}, {true, 0, false},
+                       {false, 701, true},  {true, 257, true},  {true, 1, false},  {false, 64, false}};
 
 // Runs one call through the instance and the same through the core on the
 // model state; compares every output bit and the sample past the block.
@@ -65,7 +56,8 @@ template <class Sample>
 void compareCall(Instance& instance, korvane::StereoState& model, double rate, const korvane::ControlSet& controls,
                  const Call& call, uint32_t seed, float level) {
     const size_t n = static_cast<size_t>(call.frames) + 1;
-    const std::vector<float> l = vsthost::testSignal(n, seed, level), r = vsthost::testSignal(n, seed + 1, level);
+    const std::vector<float> l = noiseWithGuardedSamples(n, seed, level),
+                             r = noiseWithGuardedSamples(n, seed + 1, level);
     std::vector<Sample> inL(l.begin(), l.end()), inR(r.begin(), r.end());
     std::vector<Sample> outL(n, Sample(7)), outR(n, Sample(7)), wantL(n, Sample(7)), wantR(n, Sample(7));
     const Sample* coreIn[2] = {inL.data(), inR.data()};
@@ -102,12 +94,12 @@ TEST(Vst3Processing, MatchesTheCoreBitForBit) {
         float level;
     };
     const Case cases[] = {
-        {korvane::kDefaultControls, 0.0, 0.5},       // bypassed: guard and dither only
+        {korvane::kDefaultControls, 0.0, 0.5},          // bypassed: guard and dither only
         {{0.3f, 0.382f, 0.618f, 1.0f}, 44100.0, 0.8f},  // wet mode
-        {{0.5f, 0.1f, 0.9f, 0.2f}, 48000.0, 0.6f},   // inverse mode
-        {{0.0f, 1.0f, 0.0f, 0.5f}, 96000.0, 2.0f},   // fastest attack, slowest release, loud
+        {{0.5f, 0.1f, 0.9f, 0.2f}, 48000.0, 0.6f},      // inverse mode
+        {{0.0f, 1.0f, 0.0f, 0.5f}, 96000.0, 2.0f},      // fastest attack, slowest release, loud
         {{0.2f, 0.0f, 1.0f, 0.75f}, 22050.0, 0.1f},
-        {{0.4f, 0.5f, 0.5f, 1.0f}, 44100.1, 0.7f},   // a rate a float cannot hold: rounded as VST 2.4 holds it
+        {{0.4f, 0.5f, 0.5f, 1.0f}, 44100.1, 0.7f},  // a rate a float cannot hold: rounded as VST 2.4 holds it
     };
     unsigned seed = 11;
     for (const Case& c : cases) {
@@ -136,8 +128,7 @@ struct Point {
 // before the run it starts (a point beyond the block after the block).
 template <class Sample>
 void processSplit(vsthost::Plugin& vst2, Sample** in, Sample** out, int32_t frames, std::vector<Point> points) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const Point& a, const Point& b) { return a.offset < b.offset; });
+    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.offset < b.offset; });
     int32_t start = 0;
     size_t next = 0;
     for (;;) {
@@ -158,7 +149,7 @@ template <class Sample>
 void compareWithSplitVst24(Instance& vst3, vsthost::Plugin& vst2, int32_t frames, const std::vector<Point>& points,
                            uint32_t seed) {
     const size_t n = static_cast<size_t>(frames > 0 ? frames : 0);
-    const std::vector<float> l = vsthost::testSignal(n, seed, 0.7f), r = vsthost::testSignal(n, seed + 1, 0.7f);
+    const std::vector<float> l = noiseWithGuardedSamples(n, seed, 0.7f), r = noiseWithGuardedSamples(n, seed + 1, 0.7f);
     std::vector<Sample> inL(l.begin(), l.end()), inR(r.begin(), r.end()), outL(n), outR(n), wantL(n), wantR(n);
     Sample* in[2] = {inL.data(), inR.data()};
     Sample* want[2] = {wantL.data(), wantR.data()};
@@ -172,7 +163,8 @@ void compareWithSplitVst24(Instance& vst3, vsthost::Plugin& vst2, int32_t frames
     EXPECT_TRUE(sameBits(outR, wantR));
     // The value each queue ends with stays, as the VST 2.4 parameter does.
     for (ParamID i = 0; i < 4; ++i)
-        EXPECT_EQ(vst3.controller->getParamNormalized(i), static_cast<double>(vst2.getParameter(static_cast<VstInt32>(i))))
+        EXPECT_EQ(vst3.controller->getParamNormalized(i),
+                  static_cast<double>(vst2.getParameter(static_cast<VstInt32>(i))))
             << "parameter " << i;
     for (const auto& queue : changes.queues()) EXPECT_EQ(queue->references(), 1u);
     EXPECT_EQ(changes.references(), 1u);

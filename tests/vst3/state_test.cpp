@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "test_host.h"
 #include "vst3_test_host.h"
 
@@ -20,14 +21,10 @@ using vst3host::MemoryStream;
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes floatsLE(std::initializer_list<float> values) {
-    Bytes b;
-    for (float v : values) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-    }
-    return b;
+// The saved state of these four values, unclamped.
+Bytes stateOf(float a, float b, float c, float d) {
+    const korvane::ControlStateBytes bytes = korvane::encodeControlState({a, b, c, d});
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 std::vector<double> values(Instance& instance) {
@@ -60,7 +57,7 @@ TEST(Vst3State, ANewInstanceSavesTheVst24PluginsChunk) {
 // Restores through the component or the controller; each case starts from
 // the same non-default values, so an ignored stream shows.
 TEST(Vst3State, RestoreClampsAndIgnoresShortOrBrokenStreams) {
-    const Bytes valid = floatsLE({-1.0f, 2.0f, 0.5f, 0.75f});
+    const Bytes valid = stateOf(-1.0f, 2.0f, 0.5f, 0.75f);
     Bytes longer = valid;
     longer.insert(longer.end(), {1, 2, 3, 4, 5});
     const std::vector<double> start = {0.125, 0.25, 0.375, 0.625};
@@ -81,8 +78,12 @@ TEST(Vst3State, RestoreClampsAndIgnoresShortOrBrokenStreams) {
         {"empty", {}, INT32_MAX, SIZE_MAX, kResultFalse, start},
         {"fails after 8 bytes", valid, 4, 8, kResultFalse, start},
         {"fails at once", valid, INT32_MAX, 0, kResultFalse, start},
-        {"-0.0 and a NaN kept", floatsLE({-0.0f, 1.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()}), INT32_MAX,
-         SIZE_MAX, kResultOk, {}},
+        {"-0.0 and a NaN kept",
+         stateOf(-0.0f, 1.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()),
+         INT32_MAX,
+         SIZE_MAX,
+         kResultOk,
+         {}},
     };
     for (bool throughController : {false, true}) {
         for (const Case& c : cases) {
@@ -118,7 +119,7 @@ TEST(Vst3State, ChunksAndStatesAreInterchangeable) {
     auto instance = Instance::create();
     auto vst2 = vsthost::Plugin::open();
     ASSERT_TRUE(instance && vst2);
-    const Bytes saved = floatsLE({0.2f, 3.0f, -0.25f, 0.6f});
+    const Bytes saved = stateOf(0.2f, 3.0f, -0.25f, 0.6f);
     vst2->setChunk(saved.data(), static_cast<VstIntPtr>(saved.size()));
     ASSERT_EQ(instance->setState(vst2->getChunk()), kResultOk);
     EXPECT_EQ(instance->state(), vst2->getChunk());
@@ -139,7 +140,7 @@ TEST(Vst3State, ControllerStateIsEmpty) {
     MemoryStream out;
     EXPECT_EQ(instance->controller->getState(&out), kResultOk);
     EXPECT_TRUE(out.bytes().empty());
-    MemoryStream in(floatsLE({0.0f, 0.0f, 0.0f, 0.0f}));
+    MemoryStream in(stateOf(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ(instance->controller->setState(&in), kResultOk);
     EXPECT_EQ(in.position(), 0u);
     EXPECT_EQ(instance->controller->getParamNormalized(0), 0.5);

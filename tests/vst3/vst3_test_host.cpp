@@ -16,7 +16,12 @@ Module& Module::instance() {
     return module;
 }
 
-Module::Module() : path_(KORVANE_VST3_PATH), handle_(korvane::testing::loadSharedLibrary(path_)) {
+// The build's library, or the copy that KORVANE_VST3_PATH names (the
+// packaging tests run these suites on the installed one).
+Module::Module() {
+    const char* copy = std::getenv("KORVANE_VST3_PATH");
+    path_ = copy && *copy ? copy : KORVANE_VST3_PATH;
+    handle_ = korvane::testing::loadSharedLibrary(path_);
     if (!handle_) {
         std::fprintf(stderr, "cannot load %s\n", path_.c_str());
         std::abort();
@@ -66,8 +71,9 @@ tresult VST3_CALL MemoryStream::write(void* buffer, int32_t numBytes, int32_t* n
 }
 
 tresult VST3_CALL MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result) {
-    const int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64_t>(pos_)
-                                                                     : static_cast<int64_t>(bytes_.size());
+    const int64_t base = mode == kIBSeekSet   ? 0
+                         : mode == kIBSeekCur ? static_cast<int64_t>(pos_)
+                                              : static_cast<int64_t>(bytes_.size());
     if (base + pos < 0) return kInvalidArgument;
     pos_ = static_cast<size_t>(base + pos);
     if (result) *result = static_cast<int64_t>(pos_);
@@ -173,13 +179,11 @@ tresult Instance::processData(int32_t sampleSize, void** inputs, void** outputs,
 }
 
 tresult Instance::process(float** inputs, float** outputs, int32_t frames, IParameterChanges* changes) {
-    return processData(kSample32, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames,
-                       changes);
+    return processData(kSample32, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames, changes);
 }
 
 tresult Instance::process(double** inputs, double** outputs, int32_t frames, IParameterChanges* changes) {
-    return processData(kSample64, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames,
-                       changes);
+    return processData(kSample64, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames, changes);
 }
 
 std::vector<unsigned char> Instance::state(tresult* answer) {
