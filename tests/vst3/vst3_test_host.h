@@ -66,7 +66,7 @@ private:
 // A stream over a byte vector. readLimit caps the bytes one read call
 // hands out (a host may give less than asked); failAfter makes reads fail
 // once that many bytes have been read (a broken medium).
-class MemoryStream : public HostObject<vst3::IBStream> {
+class MemoryStream final : public HostObject<vst3::IBStream> {
 public:
     explicit MemoryStream(std::vector<unsigned char> bytes = {})
         : HostObject(vst3::kIBStreamIID), bytes_(std::move(bytes)) {}
@@ -86,7 +86,7 @@ private:
 };
 
 // One parameter's points within a call; storage is set up before the call.
-class ParamQueue : public HostObject<vst3::IParamValueQueue> {
+class ParamQueue final : public HostObject<vst3::IParamValueQueue> {
 public:
     ParamQueue(vst3::ParamID id) : HostObject(vst3::kIParamValueQueueIID), id_(id) {}
     vst3::ParamID VST3_CALL getParameterId() override { return id_; }
@@ -103,7 +103,7 @@ private:
     std::vector<Point> points_;
 };
 
-class ParameterChanges : public HostObject<vst3::IParameterChanges> {
+class ParameterChanges final : public HostObject<vst3::IParameterChanges> {
 public:
     ParameterChanges() : HostObject(vst3::kIParameterChangesIID) {}
     int32_t VST3_CALL getParameterCount() override { return static_cast<int32_t>(queues_.size()); }
