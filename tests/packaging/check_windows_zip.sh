@@ -32,13 +32,16 @@ while [ $# -ge 3 ]; do
   dll=$scratch/$top/$1 objdump=$2 suite=$3
   shift 3
   grep -q "$(basename "$dll")" "$readme" || fail "README.txt does not name $(basename "$dll")"
+  # The suite takes its library from KORVANE_VST_PATH or KORVANE_VST3_PATH
+  # (empty: the build's own).
   case $dll in
-    *.vst3) path_variable=KORVANE_VST3_PATH exports="GetPluginFactory InitDll ExitDll" ;;
-    *) path_variable=KORVANE_VST_PATH exports="" ;;
+    *.vst3) vst_path="" vst3_path="Z:$dll" exports="GetPluginFactory InitDll ExitDll" ;;
+    *) vst_path="Z:$dll" vst3_path="" exports="" ;;
   esac
   # shellcheck disable=SC2086
   sh "$here/../vst/check_exports.sh" pe "$dll" "$objdump" $exports
-  env "$path_variable=Z:$dll" WINEDEBUG=+loaddll wine_run wine "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+  KORVANE_VST_PATH=$vst_path KORVANE_VST3_PATH=$vst3_path WINEDEBUG=+loaddll wine_run wine "$suite" \
+    >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$(basename "$suite") failed on the archived $(basename "$dll")"; }
   loaded=$(grep -i "Loaded .*$(basename "$dll")" "$scratch/suite.log" | tr -s '\\' / || true)
   case $loaded in *"Z:$dll"*) ;; *) fail "$(basename "$suite") did not load the archived DLL: '$loaded'" ;; esac
