@@ -76,6 +76,7 @@ TEST(RenderTargets, ATargetTheUserMayNotWriteIsRefused) {
     ChildSetup setup;
     setup.withoutWriteOverride = true;
     const ToolResult r = runTool(kRenderTool, {dir / "in.wav", dir / "out.wav"}, setup);
+    if (r.status == 126) GTEST_SKIP() << "root here may not give up that right (no CAP_SETPCAP)";
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("out.wav: cannot replace: Permission denied (the file is not writable)"), std::string::npos)
         << r.err;

@@ -44,7 +44,8 @@ struct ChildSetup {
     long long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
     bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored: writes past the limit fail instead
     // Drops the capability that lets root write any file, so that root
-    // meets file permissions as every other user does.
+    // meets file permissions as every other user does. Where root may not
+    // drop it, the child exits with 126 instead of running.
     bool withoutWriteOverride = false;
 };
 
