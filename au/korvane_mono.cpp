@@ -54,8 +54,10 @@ ComponentResult KorvaneMono::GetParameterValueStrings(AudioUnitScope, AudioUnitP
     return kAudioUnitErr_InvalidProperty;
 }
 
-Float64 KorvaneMono::GetLatency() { return 0.0 * (1.0 / GetSampleRate()); }
+// No latency and no tail: 0 seconds whatever the sample rate (0 samples
+// times the length of one would be NaN at a rate of 0 or infinity).
+Float64 KorvaneMono::GetLatency() { return 0.0; }
 
-Float64 KorvaneMono::GetTailTime() { return 0.0 * (1.0 / GetSampleRate()); }
+Float64 KorvaneMono::GetTailTime() { return 0.0; }
 
 AUKernelBase* KorvaneMono::NewKernel() { return new KorvaneMonoKernel(this); }

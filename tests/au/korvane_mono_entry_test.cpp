@@ -2,11 +2,14 @@
 // identity, parameters and their descriptions, properties, saved state.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "au_host.h"
 #include "controls.h"
+#include "korvane_mono.h"
 #include "reference_channel.h"
 
 namespace au_test {
@@ -137,6 +140,25 @@ TEST_F(KorvaneMonoEntryTest, LatencyAndTailTimeReadZeroAndTheTailPropertyExists)
         Float64 seconds = -1.0;
         ASSERT_EQ(host.getProperty(id, kAudioUnitScope_Global, 0, seconds), noErr);
         EXPECT_EQ(bitsOf(static_cast<float>(seconds)), bitsOf(0.0f));
+    }
+}
+
+// Whatever rate the output element holds (a host's format check aside),
+// both answers are +0.0 seconds, never NaN.
+TEST_F(KorvaneMonoEntryTest, LatencyAndTailTimeAreZeroAtAnySampleRate) {
+    const Float64 rates[] = {44100.0, 0.0, -48000.0, HUGE_VAL, std::nan(""), 1e-300};
+    for (Float64 rate : rates) {
+        SCOPED_TRACE(rate);
+        AudioStreamBasicDescription format = host.unit<KorvaneMono>()->GetOutput(0)->GetStreamFormat();
+        format.mSampleRate = rate;
+        host.unit<KorvaneMono>()->GetOutput(0)->SetStreamFormat(format);
+        for (AudioUnitPropertyID id : {kAudioUnitProperty_Latency, kAudioUnitProperty_TailTime}) {
+            Float64 seconds = -1.0;
+            ASSERT_EQ(host.getProperty(id, kAudioUnitScope_Global, 0, seconds), noErr) << id;
+            uint64_t bits;
+            std::memcpy(&bits, &seconds, sizeof bits);
+            EXPECT_EQ(bits, 0u) << id;
+        }
     }
 }
 
