@@ -2,7 +2,7 @@
 // kernel per channel that runs the mono processor on its own state.
 #pragma once
 
-#include "AUEffectBase.h"
+#include "class_library.h"
 #include "gain_computer.h"
 #include "noise_source.h"
 
