@@ -1,5 +1,5 @@
 # Fails unless the library's dynamic symbol table (ELF) or export table (PE)
-# holds exactly one defined function: KorvaneMonoEntry.
+# holds exactly the defined functions EXPECTED (a list, in sorted order).
 if(WINDOWS)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[^\n]*\n)*)" table "${dump}")
@@ -19,7 +19,8 @@ endif()
 if(failed)
   message(FATAL_ERROR "could not read the symbols of ${LIBRARY}")
 endif()
-if(NOT names STREQUAL "KorvaneMonoEntry")
-  message(FATAL_ERROR "exported: '${names}', expected only KorvaneMonoEntry")
+list(SORT names)
+if(NOT names STREQUAL EXPECTED)
+  message(FATAL_ERROR "exported: '${names}', expected '${EXPECTED}'")
 endif()
 message(STATUS "exports: ${names}")

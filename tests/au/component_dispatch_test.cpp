@@ -1,65 +1,31 @@
-// The dispatcher under KorvaneMonoEntry: exceptions inside a component call
-// come back as the call's status, a failed call leaves nothing half made,
-// and opening is serialised by the process-wide open mutex.
+// The dispatcher under KorvaneMonoEntry (Component Manager era build):
+// exceptions inside a component call come back as the call's status, a
+// failed call leaves nothing half made, calls short of their arguments are
+// refused, and opening is serialised by the process-wide open mutex.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <new>
-#include <stdexcept>
 #include <thread>
 
 #include "au_host.h"
+#include "component_calls.h"
 #include "component_entry.h"
-#include "korvane_mono.h"
+#include "failing_mono.h"
 
 namespace au_test {
 namespace {
 
-enum class Where { Nowhere, Constructor, Initialize, SecondKernel };
-enum class What { BadAlloc, Status, ErrorCode, Runtime, Other };
-
-struct Plan {
-    Where where = Where::Nowhere;
-    What what = What::BadAlloc;
-};
-Plan plan;
-
-[[noreturn]] void throwPlanned() {
-    switch (plan.what) {
-        case What::BadAlloc: throw std::bad_alloc();
-        case What::Status: throw static_cast<OSStatus>(kAudioUnitErr_FailedInitialization);
-        case What::ErrorCode: throw static_cast<OSErr>(-32768);
-        case What::Runtime: throw std::runtime_error("inside a call");
-        case What::Other: throw 2.5;
-    }
-    throw 0L;
+std::unique_ptr<UnitCalls> failingEntry() {
+    return std::make_unique<ComponentCalls>(
+        [](ComponentParameters* p, void* o) {
+            return ComponentEntryPoint<FailingMono>::Dispatch(p, static_cast<FailingMono*>(o));
+        },
+        kKorvaneDescription);
 }
 
-// The real unit, failing at the planned place.
-class FailingMono : public KorvaneMono {
-public:
-    explicit FailingMono(AudioUnit component) : KorvaneMono(component) {
-        if (plan.where == Where::Constructor) throwPlanned();
-    }
-    ComponentResult Initialize() override {
-        kernelsMade = 0;
-        if (plan.where == Where::Initialize) throwPlanned();
-        return KorvaneMono::Initialize();
-    }
-    AUKernelBase* NewKernel() override {
-        if (++kernelsMade == 2 && plan.where == Where::SecondKernel) throwPlanned();
-        return KorvaneMono::NewKernel();
-    }
-
-private:
-    int kernelsMade = 0;
-};
-
-Entry failingEntry() {
-    return [](ComponentParameters* p, void* o) {
-        return ComponentEntryPoint<FailingMono>::Dispatch(p, static_cast<FailingMono*>(o));
-    };
+std::unique_ptr<UnitCalls> entryCalls() {
+    return std::make_unique<ComponentCalls>(korvaneMonoEntry(), kKorvaneDescription);
 }
 
 class ComponentDispatchTest : public ::testing::Test {
@@ -116,20 +82,41 @@ TEST_F(ComponentDispatchTest, AllocationFailureWhileMakingKernelsLeavesNoKernels
 }
 
 TEST_F(ComponentDispatchTest, CallsWithoutTheirArgumentsAreRefused) {
-    Host host(korvaneMonoEntry());
+    Host host(entryCalls());
     ASSERT_EQ(host.open(), noErr);
+    ComponentCalls& entry = host.calls<ComponentCalls>();
     float value = 0.0f;
     // Three of the four arguments: the fourth lies beyond the stated size.
-    EXPECT_EQ(host.call(kAudioUnitGetParameterSelect, {0, kAudioUnitScope_Global, 0}), paramErr);
+    EXPECT_EQ(entry.call(kAudioUnitGetParameterSelect, {0, kAudioUnitScope_Global, 0}), paramErr);
     EXPECT_EQ(
-        host.call(kAudioUnitGetParameterSelect, {0, kAudioUnitScope_Global, 0, reinterpret_cast<intptr_t>(&value)}),
+        entry.call(kAudioUnitGetParameterSelect, {0, kAudioUnitScope_Global, 0, reinterpret_cast<intptr_t>(&value)}),
         noErr);
     EXPECT_EQ(value, 1.0f);
     EXPECT_EQ(KorvaneMonoEntry(nullptr, host.unit<KorvaneMono>()), paramErr);
 }
 
+TEST_F(ComponentDispatchTest, AnswersCanDoAndRejectsUnknownSelectors) {
+    Host host(entryCalls());
+    ASSERT_EQ(host.open(), noErr);
+    ComponentCalls& entry = host.calls<ComponentCalls>();
+    EXPECT_EQ(entry.call(kComponentCanDoSelect, {kAudioUnitRenderSelect}), 1);
+    EXPECT_EQ(entry.call(kComponentCanDoSelect, {kAudioUnitScheduleParametersSelect}), 1);
+    EXPECT_EQ(entry.call(kComponentCanDoSelect, {0x0123}), 0);
+    EXPECT_EQ(entry.call(0x0123, {}), badComponentSelector);
+}
+
+TEST_F(ComponentDispatchTest, VersionSelectorAnswersTheVersionAndCloseLeavesNoObject) {
+    Host host(entryCalls());
+    ASSERT_EQ(host.open(), noErr);
+    ComponentCalls& entry = host.calls<ComponentCalls>();
+    EXPECT_EQ(entry.call(kComponentVersionSelect, {}), 0x00010000);
+    EXPECT_EQ(host.close(), noErr);
+    EXPECT_EQ(host.object(), nullptr);
+    EXPECT_EQ(entry.call(kAudioUnitInitializeSelect, {}), paramErr);  // no object any more
+}
+
 TEST_F(ComponentDispatchTest, OpeningWaitsForTheProcessWideOpenMutex) {
-    Host host(korvaneMonoEntry());
+    Host host(entryCalls());
     std::atomic<bool> opened{false};
     std::thread opener;
     {
