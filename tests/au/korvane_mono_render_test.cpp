@@ -63,7 +63,7 @@ TEST_P(KorvaneMonoRenderTest, InitialisationNeedsMatchingChannelCountsAndMakesOn
     const struct {
         UInt32 inputs, outputs;
         bool interleaved;
-        ComponentResult status;
+        OSStatus status;
     } cases[] = {{2, 2, false, noErr},
                  {1, 2, false, kAudioUnitErr_FormatNotSupported},
                  {6, 6, true, noErr},

@@ -63,11 +63,11 @@ RenderResult renderThrough(std::unique_ptr<UnitCalls> calls) {
     EXPECT_EQ(host.open(), noErr);
     for (AudioUnitParameterID id = 0; id < 4; ++id)
         EXPECT_EQ(host.setParameter(id, korvane::controlValue(kActiveControls, static_cast<int>(id))), noErr);
-    EXPECT_EQ(host.setFormats(2, 2, true), noErr);
+    EXPECT_EQ(host.setFormats(2, 2, kInterleavedKernels), noErr);
     std::srand(151);
     EXPECT_EQ(host.initialize(), noErr);
     RenderOptions options;
-    options.interleaved = true;
+    options.interleaved = kInterleavedKernels;
     return host.render(testSignals(2, 700), options);
 }
 
