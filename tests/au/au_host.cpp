@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if !defined(KORVANE_AU_AUSDK)
-#include "component_calls.h"
-#endif
-
 namespace au_test {
 
 std::vector<WayIn> waysIn() {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "unit_calls.h"
+#if !defined(KORVANE_AU_AUSDK)
+#include "component_calls.h"
+#endif
 
 namespace au_test {
 
@@ -27,6 +30,22 @@ std::string nameOf(WayIn way);
 inline void PrintTo(WayIn way, std::ostream* out) { *out << nameOf(way); }
 // KorvaneMonoFactory or KorvaneMonoEntry, as linked into the test program.
 std::unique_ptr<UnitCalls> callsFor(WayIn way, const AudioComponentDescription& description = kKorvaneDescription);
+
+// The same ways into a unit class of a test's own, through the class
+// library's factory template or dispatcher template.
+template <class Unit>
+std::unique_ptr<UnitCalls> callsTo([[maybe_unused]] WayIn way,
+                                   const AudioComponentDescription& description = kKorvaneDescription) {
+#if !defined(KORVANE_AU_AUSDK)
+    if (way == WayIn::kComponentEntry)
+        return std::make_unique<ComponentCalls>(
+            [](ComponentParameters* p, void* o) {
+                return ComponentEntryPoint<Unit>::Dispatch(p, static_cast<Unit*>(o));
+            },
+            description);
+#endif
+    return std::make_unique<PlugInCalls>(&AUPlugInFactory<Unit>::Factory, description);
+}
 
 // Room for an AudioBufferList of any number of buffers.
 class BufferListStorage {

@@ -1,85 +1,19 @@
-// The dispatcher under KorvaneMonoEntry (Component Manager era build):
-// exceptions inside a component call come back as the call's status, a
-// failed call leaves nothing half made, calls short of their arguments are
-// refused, and opening is serialised by the process-wide open mutex.
+// What only the component entry has (Component Manager era build): calls
+// short of their arguments are refused, CanDo and the version selector are
+// answered, and a closed instance has no object left. (What every way in
+// shares is in ways_in_test.cpp.)
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "au_host.h"
 #include "component_calls.h"
 #include "component_entry.h"
-#include "failing_mono.h"
 
 namespace au_test {
 namespace {
 
-std::unique_ptr<UnitCalls> failingEntry() {
-    return std::make_unique<ComponentCalls>(
-        [](ComponentParameters* p, void* o) {
-            return ComponentEntryPoint<FailingMono>::Dispatch(p, static_cast<FailingMono*>(o));
-        },
-        kKorvaneDescription);
-}
+std::unique_ptr<UnitCalls> entryCalls() { return callsFor(WayIn::kComponentEntry); }
 
-std::unique_ptr<UnitCalls> entryCalls() {
-    return std::make_unique<ComponentCalls>(korvaneMonoEntry(), kKorvaneDescription);
-}
-
-class ComponentDispatchTest : public ::testing::Test {
-protected:
-    void TearDown() override { plan = Plan{}; }
-};
-
-const struct {
-    What what;
-    ComponentResult status;
-} kThrownToStatus[] = {
-    {What::BadAlloc, memFullErr}, {What::Status, kAudioUnitErr_FailedInitialization},
-    {What::ErrorCode, -32768},  // widened with its sign
-    {What::Runtime, -1},          {What::Other, -1},
-};
-
-TEST_F(ComponentDispatchTest, ExceptionsInsideACallBecomeItsStatus) {
-    for (const auto& c : kThrownToStatus) {
-        SCOPED_TRACE(static_cast<int>(c.what));
-        Host host(failingEntry());
-        ASSERT_EQ(host.open(), noErr);
-        ASSERT_EQ(host.setFormats(2, 2, false), noErr);
-        plan = {Where::Initialize, c.what};
-        EXPECT_EQ(host.initialize(), c.status);
-        EXPECT_FALSE(host.unit<FailingMono>()->IsInitialized());
-        plan = Plan{};
-        EXPECT_EQ(host.initialize(), noErr);  // the unit is still usable
-    }
-}
-
-TEST_F(ComponentDispatchTest, ExceptionWhileOpeningBecomesTheStatusAndReleasesTheOpenMutex) {
-    for (const auto& c : kThrownToStatus) {
-        SCOPED_TRACE(static_cast<int>(c.what));
-        Host host(failingEntry());
-        plan = {Where::Constructor, c.what};
-        EXPECT_EQ(host.open(), c.status);
-        EXPECT_EQ(host.object(), nullptr);
-        ASSERT_TRUE(ComponentInitLocker::sComponentOpenMutex.try_lock());
-        ComponentInitLocker::sComponentOpenMutex.unlock();
-    }
-}
-
-TEST_F(ComponentDispatchTest, AllocationFailureWhileMakingKernelsLeavesNoKernels) {
-    Host host(failingEntry());
-    ASSERT_EQ(host.open(), noErr);
-    ASSERT_EQ(host.setFormats(3, 3, false), noErr);
-    plan = {Where::SecondKernel, What::BadAlloc};
-    EXPECT_EQ(host.initialize(), memFullErr);
-    EXPECT_EQ(host.unit<FailingMono>()->GetKernel(0), nullptr);
-    EXPECT_EQ(host.render(Channels(3, std::vector<float>(8))).status, kAudioUnitErr_Uninitialized);
-    plan = Plan{};
-    ASSERT_EQ(host.initialize(), noErr);
-    EXPECT_NE(host.unit<FailingMono>()->GetKernel(2), nullptr);
-}
+class ComponentDispatchTest : public ::testing::Test {};
 
 TEST_F(ComponentDispatchTest, CallsWithoutTheirArgumentsAreRefused) {
     Host host(entryCalls());
@@ -113,24 +47,6 @@ TEST_F(ComponentDispatchTest, VersionSelectorAnswersTheVersionAndCloseLeavesNoOb
     EXPECT_EQ(host.close(), noErr);
     EXPECT_EQ(host.object(), nullptr);
     EXPECT_EQ(entry.call(kAudioUnitInitializeSelect, {}), paramErr);  // no object any more
-}
-
-TEST_F(ComponentDispatchTest, OpeningWaitsForTheProcessWideOpenMutex) {
-    Host host(entryCalls());
-    std::atomic<bool> opened{false};
-    std::thread opener;
-    {
-        ComponentInitLocker held;
-        opener = std::thread([&] {
-            EXPECT_EQ(host.open(), noErr);
-            opened.store(true);
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(opened.load());
-    }
-    opener.join();
-    EXPECT_TRUE(opened.load());
-    EXPECT_NE(host.object(), nullptr);
 }
 
 }  // namespace
