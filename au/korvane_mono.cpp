@@ -4,35 +4,16 @@
 
 namespace {
 
-constexpr bool sameText(const char* a, const char* b) {
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
+// The parameter names as the platform's constant strings, which it wants
+// made from literals: kParameterAName, kParameterBName, ... one per row of
+// the control table, named after the row's field, and listed in ID order.
+#define KORVANE_PARAMETER_NAME(index, field, name, ...) const CFStringRef kParameter##field##Name = CFSTR(name);
+KORVANE_CONTROL_TABLE(KORVANE_PARAMETER_NAME)
+#undef KORVANE_PARAMETER_NAME
 
-// The platform wants constant strings made from literals; the checks keep
-// them equal to the control table's names.
-static_assert(sameText(korvane::kControls[0].name, "Thresh"), "name of parameter 0");
-static_assert(sameText(korvane::kControls[1].name, "Attack"), "name of parameter 1");
-static_assert(sameText(korvane::kControls[2].name, "Release"), "name of parameter 2");
-static_assert(sameText(korvane::kControls[3].name, "Inv/Wet"), "name of parameter 3");
-static_assert(korvane::kNumControls == 4, "one name constant per control");
-
-const CFStringRef kParameterAName = CFSTR("Thresh");
-const CFStringRef kParameterBName = CFSTR("Attack");
-const CFStringRef kParameterCName = CFSTR("Release");
-const CFStringRef kParameterDName = CFSTR("Inv/Wet");
-
-CFStringRef parameterName(AudioUnitParameterID id) {
-    switch (id) {
-        case 0: return kParameterAName;
-        case 1: return kParameterBName;
-        case 2: return kParameterCName;
-        default: return kParameterDName;
-    }
-}
+#define KORVANE_PARAMETER_NAME_ENTRY(index, field, ...) kParameter##field##Name,
+const CFStringRef kParameterNames[] = {KORVANE_CONTROL_TABLE(KORVANE_PARAMETER_NAME_ENTRY)};
+#undef KORVANE_PARAMETER_NAME_ENTRY
 
 }  // namespace
 
@@ -51,23 +32,13 @@ ComponentResult KorvaneMono::Initialize() {
     return result;
 }
 
-ComponentResult KorvaneMono::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                             AudioUnitElement inElement, UInt32& outDataSize, Boolean& outWritable) {
-    return AUEffectBase::GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
-}
-
-ComponentResult KorvaneMono::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
-                                         void* outData) {
-    return AUEffectBase::GetProperty(inID, inScope, inElement, outData);
-}
-
 ComponentResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                               AudioUnitParameterInfo& outParameterInfo) {
     outParameterInfo.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable;
     if (inScope != kAudioUnitScope_Global || !korvane::isControlIndex(inParameterID))
         return kAudioUnitErr_InvalidParameter;
     const korvane::ControlInfo& control = korvane::kControls[inParameterID];
-    const CFStringRef name = parameterName(inParameterID);
+    const CFStringRef name = kParameterNames[inParameterID];
     outParameterInfo.cfNameString = name;
     outParameterInfo.flags |= kAudioUnitParameterFlag_HasCFNameString;
     // Only the name field: unitName and clumpID follow it and stay untouched.

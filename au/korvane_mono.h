@@ -3,8 +3,7 @@
 #pragma once
 
 #include "class_library.h"
-#include "gain_computer.h"
-#include "noise_source.h"
+#include "mono_processor.h"
 
 // Major (16 bits), minor (8 bits), patch (8 bits): 1.0.0. The bundle's
 // registration lists the same number.
@@ -22,12 +21,6 @@ public:
     // Host's main thread: the base's channel check and kernels, then a reset.
     ComponentResult Initialize() override;
 
-    // Host's main thread; may run while audio runs.
-    ComponentResult GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
-                                    UInt32& outDataSize, Boolean& outWritable) override;
-    // Host's main thread; may run while audio runs.
-    ComponentResult GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
-                                void* outData) override;
     // Host's main thread; may run while audio runs.
     ComponentResult GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                      AudioUnitParameterInfo& outParameterInfo) override;
@@ -60,11 +53,11 @@ public:
         void Process(const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, UInt32 inNumChannels,
                      bool& ioSilence) override;
 
-        const korvane::GainState& channelGainState() const { return gainState; }
-        korvane::NoiseState channelNoise() const { return noise; }
+        const korvane::GainState& channelGainState() const { return state.gain; }
+        korvane::NoiseState channelNoise() const { return state.noise; }
 
     private:
-        korvane::GainState gainState{};
-        korvane::NoiseState noise = 0;
+        // The channel's GainState, then its generator noise.
+        korvane::MonoState state{};
     };
 };

@@ -6,10 +6,7 @@ KorvaneMono::KorvaneMonoKernel::KorvaneMonoKernel(AUEffectBase* inAudioUnit) : A
 
 KorvaneMono::KorvaneMonoKernel::~KorvaneMonoKernel() = default;
 
-void KorvaneMono::KorvaneMonoKernel::Reset() {
-    gainState = korvane::GainState{};
-    korvane::seedNoise(noise);
-}
+void KorvaneMono::KorvaneMonoKernel::Reset() { state = korvane::freshMonoState(); }
 
 void KorvaneMono::KorvaneMonoKernel::Process(const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess,
                                              UInt32 inNumChannels, bool& /*ioSilence*/) {
@@ -18,6 +15,5 @@ void KorvaneMono::KorvaneMonoKernel::Process(const Float32* inSourceP, Float32* 
     for (const korvane::ControlInfo& control : korvane::kControls)
         korvane::setControlValue(controls, control.index,
                                  GetParameter(static_cast<AudioUnitParameterID>(control.index)));
-    korvane::processMonoBlock(gainState, noise, sampleRate, controls.A, controls.B, controls.C, controls.D, inSourceP,
-                              inDestP, inFramesToProcess, inNumChannels);
+    korvane::processMonoBlock(state, sampleRate, controls, inSourceP, inDestP, inFramesToProcess, inNumChannels);
 }

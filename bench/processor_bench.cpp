@@ -76,15 +76,14 @@ void monoBench(benchmark::State& bs) {
     const Mode mode = static_cast<Mode>(bs.range(0));
     const ControlSet c = controlsFor(mode);
     std::vector<float> in = signal<float>(mode, 3), out(kBlock);
-    GainState g{};
-    NoiseState noise = 4294934529u;
+    MonoState st{{}, 4294934529u};
     for (auto _ : bs) {
         if constexpr (kForm == 2) {
-            reference::processMonoBlock(g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
+            reference::processMonoBlock(st, kRate, c, in.data(), out.data(), kBlock, 1);
         } else if constexpr (kForm == 1) {
-            processMonoBlockOn(MonoLoop::kSse2, g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
+            processMonoBlockOn(MonoLoop::kSse2, st, kRate, c, in.data(), out.data(), kBlock, 1);
         } else {
-            processMonoBlock(g, noise, kRate, c.A, c.B, c.C, c.D, in.data(), out.data(), kBlock, 1);
+            processMonoBlock(st, kRate, c, in.data(), out.data(), kBlock, 1);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

@@ -27,13 +27,11 @@ struct GainState {
     double gain;       // gain of the last processed frame
 };
 
-// Scales a guarded dry sample by the mode: in wet mode by the previous gain
-// over the threshold (quotient first), otherwise divided by the threshold.
-// The frame loops form the same product with the wet-mode quotients of a
-// whole run worked out ahead (scalesAhead).
-inline double scaleInput(double x, const BlockCoefficients& k, double gain) {
-    return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;
-}
+// The detector ceiling is the previous gain times the threshold root times
+// this share.
+inline constexpr double kCeilingShare = 0.6180339887498949;
+// The most the curve may reduce: the gain is 1 - min(curve, kCurveLimit).
+inline constexpr double kCurveLimit = 0.9999;
 
 // True when no ceiling in a call with these coefficients can be NaN: the
 // threshold root is finite and the state meets the invariants above (which
@@ -50,7 +48,7 @@ inline bool ceilingStaysANumber(const GainState& g, const BlockCoefficients& k) 
 // Gain is double, or DoublePair for two frames.
 template <class Gain>
 inline Gain ceilingFor(Gain previousGain, const BlockCoefficients& k) {
-    return (k.thresholdRoot * previousGain) * 0.6180339887498949;
+    return (k.thresholdRoot * previousGain) * kCeilingShare;
 }
 
 // The gain at window position t, from the curve through the three points.
@@ -63,7 +61,7 @@ inline Position gainAt(Position t, const GainState& g) {
     // are added left to right.
     const Position curve =
         (u * g.pointOld) * u + g.pointMid + ((g.pointMid + g.pointMid) * u) * t + (t * g.pointNew) * t;
-    return 1.0 - MinMax::fminNotNaN(curve, 0.9999);
+    return 1.0 - MinMax::fminNotNaN(curve, kCurveLimit);
 }
 
 // The envelope and the window sum of one frame. fminC/fmaxC, like fmin/fmax,
@@ -89,21 +87,16 @@ inline void closeWindow(GainState& g) {
     g.windowSum = 0.0;
 }
 
-// One frame of the gain computer. Returns and stores the new gain.
-template <bool kCeilingIsANumber = false>
-inline double updateGain(GainState& g, double peak, const BlockCoefficients& k) {
-    followPeak<kCeilingIsANumber>(g, peak, ceilingFor(g.gain, k), k);
-    g.windowPos = k.windowStep + g.windowPos;
-    if (g.windowPos > k.windowLimit) closeWindow(g);
-    g.gain = gainAt(g.windowPos, g);
-    return g.gain;
-}
-
-// Within a window the gains do not depend on the signal: a frame's gain
-// comes from its position and the three points, which change only on the
-// frame that closes the window. So the frame loops work out the gains of a
-// run of frames ahead, up to the next close, and leave only the envelope and
-// the window sum to the frame-by-frame part.
+// One frame of the gain computer, in this order: the ceiling from the
+// previous gain (ceilingFor), the envelope and the window sum (followPeak),
+// the window position, the close when the position passes windowLimit
+// (closeWindow), and the new gain from the curve at the new position
+// (gainAt). Within a window the gains do not depend on the signal: a frame's
+// gain comes from its position and the three points, which change only on
+// the frame that closes the window. So the frame loops work out the gains of
+// a run of frames ahead, up to the next close (advanceWindowPos, gainsAhead,
+// scalesAhead), and leave only the envelope and the window sum to the
+// frame-by-frame part (followPeak); endWindowRun closes the run.
 //
 // The frames of such a run: up to maxFrames, ending early with the frame
 // that closes the window. windowPos advances by the running sum, as
@@ -131,7 +124,7 @@ inline WindowRun advanceWindowPos(GainState& g, const BlockCoefficients& k, doub
 
 // gains[0] is the gain before the run; gains[j + 1] becomes the new gain of
 // frame j for every frame that does not close the window (a closing frame's
-// gain needs the window sum: see finishRun), two frames at a time. t and
+// gain needs the window sum: see endWindowRun), two frames at a time. t and
 // gains have room for one more frame than the run, for the spare lane.
 template <class MinMax = SseMinMax>
 inline void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
@@ -139,12 +132,14 @@ inline void gainsAhead(const GainState& g, WindowRun run, double* t, double* gai
     gains[0] = g.gain;
     t[open] = t[open > 0 ? open - 1 : 0];  // spare lane of an odd count
     for (int32_t j = 0; j < open; j += 2) gainAt<DoublePair, MinMax>(DoublePair::load(t + j), g).store(gains + j + 1);
-    if (run.closes) gains[run.frames] = gains[open];  // placeholder until finishRun
+    if (run.closes) gains[run.frames] = gains[open];  // placeholder until endWindowRun
 }
 
-// Each frame's detector ceiling and, in wet mode, its input scale gain /
-// threshold (the quotient scaleInput forms first), from the previous gains
-// gains[j], two frames at a time. The arrays have room for a spare lane.
+// Each frame's detector ceiling and, in wet mode, its input scale: the
+// previous gain gains[j] over the threshold, two frames at a time. The
+// arrays have room for a spare lane. The scaled input of a frame is then
+// dry * quotient in wet mode and dry / threshold otherwise (the quotient is
+// formed first, and is the same for both channels of a stereo frame).
 inline void scalesAhead(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
                         double* quotients) {
     for (int32_t j = 0; j < frames; j += 2) {
@@ -157,7 +152,7 @@ inline void scalesAhead(const double* gains, int32_t frames, const BlockCoeffici
 // After the run's envelope steps: the close, if any, and the gain of the
 // last frame is stored as the state's gain (and in the spare slot).
 template <class MinMax = SseMinMax>
-inline void finishRun(GainState& g, WindowRun run, double* gains) {
+inline void endWindowRun(GainState& g, WindowRun run, double* gains) {
     if (run.closes) {
         closeWindow(g);
         gains[run.frames] = gainAt<double, MinMax>(g.windowPos, g);

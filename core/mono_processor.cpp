@@ -6,6 +6,7 @@
 
 #include "block_coefficients.h"
 #include "floating_point_guard.h"
+#include "loop_mode.h"
 #include "mono_processor_avx.h"
 #include "output_shaper.h"
 
@@ -15,34 +16,39 @@ namespace {
 
 // The SSE2 form of the frame loop: two lanes throughout.
 #define KORVANE_MONO_TARGET
-using LoopMinMax = SseMinMax;
-constexpr uint32_t kShapeFrames = 2;
-constexpr uint32_t kSpareFrames = 1;
+struct Sse2Form {
+    using MinMax = SseMinMax;
+    static constexpr uint32_t kShapeFrames = 2;
+    static constexpr uint32_t kSpareFrames = 1;
 
-inline void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
+    static void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
 
-inline void gainsAheadOf(const GainState& g, WindowRun run, double* t, double* gains) { gainsAhead(g, run, t, gains); }
-
-inline void scalesAheadOf(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
-                          double* quotients) {
-    scalesAhead(gains, frames, k, ceilings, quotients);
-}
-
-inline void shapeFrames(double* scaled, const double* dry, const double* gains, const BlockCoefficients& k) {
-    shapeSample(DoublePair::load(scaled), DoublePair::load(dry), DoublePair::load(gains), k).store(scaled);
-}
-
-inline bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
-    int kept = 3;
-    for (uint32_t j = 0; j < frames; j += 2) {
-        const bool both = j + 1 < frames;
-        float left, right;
-        kept &= ditherKeepsNearestFloat(DoublePair::load(shaped + j), left, right) | (both ? 0 : 2);
-        out[static_cast<std::size_t>(j) * stride] = left;
-        if (both) out[static_cast<std::size_t>(j + 1) * stride] = right;
+    static void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
+        korvane::gainsAhead(g, run, t, gains);
     }
-    return kept == 3;
-}
+
+    static void scalesAhead(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
+                            double* quotients) {
+        korvane::scalesAhead(gains, frames, k, ceilings, quotients);
+    }
+
+    static void shapeFrames(double* scaled, const double* dry, const double* gains, const BlockCoefficients& k) {
+        shapeSample(DoublePair::load(scaled), DoublePair::load(dry), DoublePair::load(gains), k).store(scaled);
+    }
+
+    static bool storeNearestFloats(const double* shaped, uint32_t frames, float* out, uint32_t stride) {
+        int kept = 3;
+        for (uint32_t j = 0; j < frames; j += 2) {
+            const bool both = j + 1 < frames;
+            float left, right;
+            kept &= ditherKeepsNearestFloat(DoublePair::load(shaped + j), left, right) | (both ? 0 : 2);
+            out[static_cast<std::size_t>(j) * stride] = left;
+            if (both) out[static_cast<std::size_t>(j + 1) * stride] = right;
+        }
+        return kept == 3;
+    }
+};
+using Form = Sse2Form;
 
 #include "mono_frame_loop.inc"
 #undef KORVANE_MONO_TARGET
@@ -63,26 +69,32 @@ bool monoLoopRuns(MonoLoop loop) {
 #endif
 }
 
-void processMonoBlockOn(MonoLoop loop, GainState& gainState, NoiseState& noise, double sampleRate, float A, float B,
-                        float C, float D, const float* input, float* output, uint32_t frameCount, uint32_t stride) {
+MonoState freshMonoState() {
+    MonoState state{};
+    seedNoise(state.noise);
+    return state;
+}
+
+void processMonoBlockOn(MonoLoop loop, MonoState& state, double sampleRate, ControlSet controls, const float* input,
+                        float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
+    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (frameCount == 0) return;
 #if KORVANE_MONO_AVX
     if (loop == MonoLoop::kAvx) {
-        monoFramesAvx(gainState, noise, k, input, output, frameCount, stride);
+        monoFramesAvx(state, k, input, output, frameCount, stride);
         return;
     }
 #else
     (void)loop;
 #endif
-    monoFrames(gainState, noise, k, input, output, frameCount, stride);
+    monoFrames(state, k, input, output, frameCount, stride);
 }
 
-void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
-                      const float* input, float* output, uint32_t frameCount, uint32_t stride) {
+void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
+                      uint32_t frameCount, uint32_t stride) {
     const MonoLoop loop = monoLoopRuns(MonoLoop::kAvx) ? MonoLoop::kAvx : MonoLoop::kSse2;
-    processMonoBlockOn(loop, gainState, noise, sampleRate, A, B, C, D, input, output, frameCount, stride);
+    processMonoBlockOn(loop, state, sampleRate, controls, input, output, frameCount, stride);
 }
 
 }  // namespace korvane

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "block_coefficients.h"
-#include "gain_computer.h"
-#include "noise_source.h"
+#include "mono_processor.h"
 
 #if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
 #define KORVANE_MONO_AVX 1
@@ -20,8 +19,8 @@ namespace korvane {
 #if KORVANE_MONO_AVX
 // As the SSE2 loop, bit for bit; only to be called when the processor and
 // the operating system support AVX.
-void monoFramesAvx(GainState& gainState, NoiseState& noise, const BlockCoefficients& k, const float* input,
-                   float* output, uint32_t frameCount, uint32_t stride);
+void monoFramesAvx(MonoState& state, const BlockCoefficients& k, const float* input, float* output, uint32_t frameCount,
+                   uint32_t stride);
 #endif
 
 }  // namespace korvane

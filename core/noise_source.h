@@ -18,6 +18,24 @@ using NoiseState = uint32_t;
 
 inline constexpr NoiseState kMinimumSeed = 16386;
 
+// The denormal guard: inputs below kGuardLimit in magnitude become the
+// generator state times kGuardScale.
+inline constexpr double kGuardLimit = 1.18e-23;
+inline constexpr double kGuardScale = 1.18e-17;
+
+// The widest floating type of the platform: 80-bit extended on x86.
+using ExtendedFloat = long double;
+
+// The dither term: (s - kDitherCentre) * kDitherScale * 2^(e + kDitherExponentOffset),
+// the scale held as an extended-precision constant in the mono form.
+inline constexpr double kDitherCentre = 2147483647.0;  // 2^31 - 1
+inline constexpr double kDitherScale = 3.553e-44;
+inline constexpr ExtendedFloat kDitherScaleExtended = 3.553e-44L;
+inline constexpr int kDitherExponentOffset = 62;
+// The margin of ditherKeepsNearestFloat: d = (the widened float's exponent
+// bits, 2^(e - 1)) times this, 2^(e - 38).
+inline constexpr double kNearestFloatMargin = 0x1p-37;
+
 // Seeds from the C library's rand(); a draw whose negation is below 16386
 // (only r = 0 in practice) is drawn again.
 void seedNoise(NoiseState& s);
@@ -52,43 +70,41 @@ inline void stepNoisePair(NoiseState& noiseL, NoiseState& noiseR) {
     noiseR = (again & close) | (noiseR & ~close);
 }
 
-// Inputs below 1.18e-23 in magnitude become s * 1.18e-17 (always positive);
-// everything else, NaN and infinities included, passes unchanged.
+// Inputs below kGuardLimit in magnitude become s * kGuardScale (always
+// positive); everything else, NaN and infinities included, passes unchanged.
 inline double guardDenormal(double x, uint32_t s) {
-    return replaceIfBelow(x, 1.18e-23, unsignedToDouble(s) * 1.18e-17);
+    return replaceIfBelow(x, kGuardLimit, unsignedToDouble(s) * kGuardScale);
 }
 
 // Both channels at once, with the two states already widened to double.
 inline DoublePair guardDenormal(DoublePair x, DoublePair states) {
-    return replaceIfBelow(x, 1.18e-23, states * 1.18e-17);
+    return replaceIfBelow(x, kGuardLimit, states * kGuardScale);
 }
 
 // The dither term's raw value before scaling: s - (2^31 - 1), exact in double.
-inline double ditherBase(uint32_t s) { return unsignedToDouble(s) - 2147483647.0; }
+inline double ditherBase(uint32_t s) { return unsignedToDouble(s) - kDitherCentre; }
 
 // y plus the dither built from the advanced state s and the exponent e of y
 // rounded to float (frexp convention, 0 for zero): the term is
 // (s - (2^31 - 1)) * 3.553e-44 * 2^(e + 62), the power of two exact.
 // Evaluated in double (stereo paths).
 inline double addFloatDither(double y, uint32_t s) {
-    const double t = (ditherBase(s) * 3.553e-44) * floatExponentScale(static_cast<float>(y), 62);
+    const double t = (ditherBase(s) * kDitherScale) * floatExponentScale(static_cast<float>(y), kDitherExponentOffset);
     return y + t;
 }
 
 // Both channels at once, with the two advanced states widened to double.
 inline DoublePair addFloatDither(DoublePair y, DoublePair states) {
-    const DoublePair t = ((states - 2147483647.0) * 3.553e-44) * floatExponentScale(y, 62);
+    const DoublePair t = ((states - kDitherCentre) * kDitherScale) * floatExponentScale(y, kDitherExponentOffset);
     return y + t;
 }
-
-// The widest floating type of the platform: 80-bit extended on x86.
-using ExtendedFloat = long double;
 
 // The extended-precision steps of the mono dither, from the difference
 // base = s - (2^31 - 1) and the power of two scale = 2^(e + 62) (both exact
 // in double, worked out by the caller, two frames at a time if it likes).
 inline double addExtendedDither(double y, double base, double scale) {
-    const ExtendedFloat t = (static_cast<ExtendedFloat>(base) * 3.553e-44L) * static_cast<ExtendedFloat>(scale);
+    const ExtendedFloat t =
+        (static_cast<ExtendedFloat>(base) * kDitherScaleExtended) * static_cast<ExtendedFloat>(scale);
     return static_cast<double>(static_cast<ExtendedFloat>(y) + t);
 }
 
@@ -96,7 +112,7 @@ inline double addExtendedDither(double y, double base, double scale) {
 // extended precision, then rounded to double. The caller rounds to float.
 // On x86 this needs the x87 precision control at 64 bits (FloatingPointGuard).
 inline double addFloatDitherExtended(double y, uint32_t s) {
-    return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), 62));
+    return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), kDitherExponentOffset));
 }
 
 // Whether the mono dither, rounded to float, gives the float nearest to y
@@ -115,7 +131,8 @@ inline double addFloatDitherExtended(double y, uint32_t s) {
 // extended steps.
 inline bool ditherKeepsNearestFloat(double y) {
     const float nearest = static_cast<float>(y);
-    const double d = doubleFromBits(doubleBits(static_cast<double>(nearest)) & 0x7FF0000000000000u) * 0x1p-37;
+    const double d =
+        doubleFromBits(doubleBits(static_cast<double>(nearest)) & 0x7FF0000000000000u) * kNearestFloatMargin;
     return std::fabs(nearest) > 0.0f && std::fabs(nearest) <= FLT_MAX &&
            floatBits(static_cast<float>(y - d)) == floatBits(static_cast<float>(y + d));
 }
@@ -126,7 +143,7 @@ inline int ditherKeepsNearestFloat(DoublePair y, float& nearestLeft, float& near
 #if KORVANE_SSE2
     const __m128 nearest = _mm_cvtpd_ps(y.v);
     const __m128d exponent = _mm_and_pd(_mm_cvtps_pd(nearest), _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000)));
-    const __m128d d = _mm_mul_pd(exponent, _mm_set1_pd(0x1p-37));
+    const __m128d d = _mm_mul_pd(exponent, _mm_set1_pd(kNearestFloatMargin));
     const __m128i lo = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(y.v, d)));
     const __m128i hi = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(y.v, d)));
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), nearest);

@@ -18,6 +18,10 @@ struct StereoState {
     NoiseState noiseR;
 };
 
+// A cleared gain computer and fresh seeds from rand(), the left generator's
+// drawn first: the state of a new instance, which nothing resets afterwards.
+StereoState freshStereoState();
+
 // Audio thread. inputs[0..1] and outputs[0..1] are left and right; outputs
 // may be the inputs. sampleFrames <= 0 does nothing. Controls and sample rate
 // are fixed for the whole call. Allocates nothing, locks nothing.

@@ -6,9 +6,5 @@
 
 // Host's discovery thread; any thread, no state.
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    switch (index) {
-        case 0: return &korvane::lv2::kStereoDescriptor;
-        case 1: return &korvane::lv2::kMonoDescriptor;
-        default: return nullptr;
-    }
+    return index < korvane::lv2::kNumPlugins ? korvane::lv2::kDescriptors[index] : nullptr;
 }

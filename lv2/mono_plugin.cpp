@@ -13,8 +13,7 @@ namespace korvane::lv2 {
 namespace {
 
 struct MonoPlugin {
-    GainState gain{};
-    NoiseState noise = kMinimumSeed;  // a valid generator even before activate()
+    MonoState state{{}, kMinimumSeed};  // a valid generator even before activate()
     double sampleRate = 0.0;
     ControlPorts controls;
     const float* input = nullptr;
@@ -44,18 +43,13 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
 }
 
 // Host's main thread, never during run(): a fresh start for the channel.
-void activate(LV2_Handle handle) {
-    auto* plugin = static_cast<MonoPlugin*>(handle);
-    plugin->gain = GainState{};
-    seedNoise(plugin->noise);
-}
+void activate(LV2_Handle handle) { static_cast<MonoPlugin*>(handle)->state = freshMonoState(); }
 
 // Audio thread. Controls are read once; the buffers may be in place.
 void run(LV2_Handle handle, uint32_t sampleCount) {
     auto* plugin = static_cast<MonoPlugin*>(handle);
     if (!plugin->input || !plugin->output) return;
-    const ControlSet c = plugin->controls.read();
-    processMonoBlock(plugin->gain, plugin->noise, plugin->sampleRate, c.A, c.B, c.C, c.D, plugin->input, plugin->output,
+    processMonoBlock(plugin->state, plugin->sampleRate, plugin->controls.read(), plugin->input, plugin->output,
                      sampleCount, 1);
 }
 

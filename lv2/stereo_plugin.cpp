@@ -25,8 +25,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
     auto* plugin = new (std::nothrow) StereoPlugin;
     if (!plugin) return nullptr;
     plugin->sampleRate = sampleRate;
-    seedNoise(plugin->state.noiseL);
-    seedNoise(plugin->state.noiseR);
+    plugin->state = freshStereoState();
     return plugin;
 }
 

@@ -5,12 +5,14 @@ set -euo pipefail
 
 native=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-multilib libsndfile1-dev sox
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 lsp-plugins-vst
   lv2-dev lilv-utils sordi lv2file liblilv-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  file lintian man-db groff-base
 )
 foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386)
 

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+./scripts/check_format.sh
 
 presets=(release clang i686 sanitize tsan mingw64 mingw32 fuzz)
 [ $# -gt 0 ] && presets=("$@")
@@ -67,10 +68,25 @@ start_wine() {
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 }
 
+# The Windows archive, once both Windows builds are built and tested: made
+# from the 64-bit build's package configuration, then checked.
+package_windows() {
+  echo "=== Windows archive ==="
+  local name out=build/packages/windows
+  name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' build/mingw64/CPackConfig.cmake)
+  rm -rf "$out"
+  cpack --config build/mingw64/CPackConfig.cmake -B "$out"
+  sh tests/packaging/check_windows_zip.sh "$out/$name.zip" tests/packaging/windows_archive_files.txt \
+    Korvane64.dll x86_64-w64-mingw32-objdump build/mingw64/tests/vst/vst_tests.exe \
+    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe
+}
+
+windows_built=""
 for p in "${presets[@]}"; do
-  case $p in mingw*) start_wine ;; esac
+  case $p in mingw*) start_wine; windows_built+=" $p" ;; esac
   run_preset "$p"
 done
+case "$windows_built " in *" mingw64 "*) case "$windows_built " in *" mingw32 "*) package_windows ;; esac ;; esac
 # The benchmarks are only built here, never run (see bench/).
 if [ $# -eq 0 ]; then
   echo "=== bench (build only) ==="

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "atomic_output.h"
-#include "control_chunk.h"
+#include "control_state.h"
 #include "level_meter.h"
 #include "level_plot.h"
 #include "mono_engine.h"
@@ -54,10 +54,16 @@ std::string folderOfExecutable() {
     return slash == std::string::npos ? "." : s.substr(0, slash);
 }
 
-// Korvane.so next to the executable, then in the build tree it came from.
+// Korvane.so next to the executable, then where it installs beside it
+// (relative to the executable's folder, or absolute), then in the build tree
+// it came from.
 std::string findKorvanePlugin() {
     const std::string here = folderOfExecutable();
     std::vector<std::string> candidates = {here + "/Korvane.so", here + "/../vst/Korvane.so"};
+#ifdef KORVANE_INSTALLED_PLUGIN
+    const std::string installed = KORVANE_INSTALLED_PLUGIN;
+    candidates.push_back(installed.front() == '/' ? installed : here + "/" + installed);
+#endif
 #ifdef KORVANE_BUILT_PLUGIN
     candidates.push_back(KORVANE_BUILT_PLUGIN);
 #endif
@@ -183,9 +189,9 @@ int run(int argc, char** argv) {
     if (!options.chunkFile.empty()) {
         if (!readFile(options.chunkFile, chunk, error)) return report(kFailure, error);
         const bool ownPlugin = !stereo || options.pluginPath.empty();
-        if (ownPlugin && chunk.size() != kChunkSize)
-            return report(kFailure, options.chunkFile + ": a saved state has 16 bytes, this file has " +
-                                        std::to_string(chunk.size()));
+        if (ownPlugin && chunk.size() != kControlStateBytes)
+            return report(kFailure, options.chunkFile + ": a saved state has " + std::to_string(kControlStateBytes) +
+                                        " bytes, this file has " + std::to_string(chunk.size()));
     }
 
     // Every file this run writes is staged first, so a failure anywhere
@@ -208,8 +214,8 @@ int run(int argc, char** argv) {
         if (plugin.empty()) plugin = findKorvanePlugin();
         if (plugin.empty())
             return report(kFailure,
-                          "Korvane.so not found next to korvane-render or in its build tree; build korvane_vst or "
-                          "give --plugin PATH");
+                          "Korvane.so not found next to korvane-render, where it installs, or in its build tree; "
+                          "install or build it, or give --plugin PATH");
         if (!host.load(plugin, error)) return report(kFailure, error);
         if (!vstEngine.prepare(host, plugin, options.blockSize, options.useDouble, error))
             return report(kFailure, error);
@@ -241,12 +247,14 @@ int run(int argc, char** argv) {
                 return report(kUsage, "--param " + std::to_string(index) + ": the mono engine has " +
                                           std::to_string(kNumControls) + " controls");
         monoEngine = std::make_unique<MonoEngine>(in.channels, static_cast<double>(in.sampleRate));
-        ControlSet controls = chunk.empty() ? kDefaultControls : controlsFromChunk(chunk);
+        ControlSet controls = kDefaultControls;
+        if (!chunk.empty()) decodeControlState(chunk.data(), chunk.size(), controls);
         for (int c = 0; c < kNumControls; ++c)
             if (options.controls[c]) setControlValue(controls, c, *options.controls[c]);
         for (const auto& [index, value] : options.parameters) setControlValue(controls, index, value);
         monoEngine->setControls(controls);
-        savedState = chunkFromControls(controls);
+        const ControlStateBytes state = encodeControlState(controls);
+        savedState.assign(state.begin(), state.end());
         settings = controlsText(controls) + "  (mono processor, " + std::to_string(in.channels) + " channel" +
                    (in.channels == 1 ? ")" : "s)");
     }

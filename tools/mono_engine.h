@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "controls.h"
-#include "gain_computer.h"
-#include "noise_source.h"
+#include "mono_processor.h"
 
 namespace korvane {
 
@@ -24,11 +23,7 @@ public:
     void process(float* interleaved, uint32_t frames);
 
 private:
-    struct ChannelState {
-        GainState gain;
-        NoiseState noise;
-    };
-    std::vector<ChannelState> channels_;
+    std::vector<MonoState> channels_;
     double sampleRate_;
     ControlSet controls_ = kDefaultControls;
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control_state.h"
+
 namespace korvane {
 namespace {
 
@@ -201,10 +203,14 @@ std::string renderUsage() {
         "  The default Thresh of 1.0 passes audio through unprocessed: lower it to compress.\n"
         "\n"
         "Options:\n"
-        "  --chunk FILE       restore a saved 16-byte state before the controls above\n"
+        "  --chunk FILE       restore a saved " +
+        std::to_string(kControlStateBytes) +
+        "-byte state before the controls above\n"
         "  --save-chunk FILE  write the state after the options are applied\n"
         "  --plugin PATH      use this VST 2.4 library instead of Korvane.so (the controls\n"
-        "                     above then set its parameters 0 to 3)\n"
+        "                     above then set its parameters 0 to " +
+        std::to_string(kNumControls - 1) +
+        ")\n"
         "  --param I=V        set plug-in parameter I to V (after the controls)\n"
         "  --engine E         stereo or mono: how a stereo file is processed\n"
         "  --double           64-bit processing (processDoubleReplacing), stereo engine\n"

@@ -1,23 +1,22 @@
-// The VST 2.4 plug-in class: stereo in, stereo out, four controls, one
-// 16-byte chunk. It only translates host calls into core calls.
+// The VST 2.4 plug-in class: stereo in, stereo out, the controls of the
+// control table, the saved state as its chunk. It only translates host calls
+// into core calls.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "atomic_controls.h"
 #include "sdk/audio_effect.h"
 #include "stereo_processor.h"
 
 class Korvane : public AudioEffectX {
 public:
-    static constexpr VstInt32 kChunkSize = 16;
-
     // Host's thread that calls the entry.
-    explicit Korvane(audioMasterCallback audioMaster);
+    explicit Korvane(audioMasterCallback hostCallback);
     // Host's main thread (effClose).
     ~Korvane() override;
 
@@ -50,13 +49,11 @@ public:
     VstPlugCategory getPlugCategory() override;
 
 private:
-    std::atomic<float>* control(VstInt32 index);
-    korvane::ControlSet readControls() const;
-
     char programName[kVstMaxProgNameLen + 1];
     std::set<std::string, std::less<>> canDoSet;
-    // The ControlSet, shared with host threads; each is read once per call.
-    std::atomic<float> A, B, C, D;
+    // The ControlSet A, B, C, D, indexed by the control table and shared
+    // with host threads; each is read once per processing call.
+    korvane::AtomicControls controls;
     // GainState, noiseL, noiseR: the stereo processor's state.
     korvane::StereoState state;
     // The last chunk handed to the host; kept until the next getChunk or the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "atomic_output.h"
+#include "controls.h"
 #include "example_signal.h"
 #include "mono_engine.h"
 #include "sound_file.h"
@@ -154,8 +155,8 @@ void BM_InMemoryStereoVst(benchmark::State& state) {
             return;
         }
         host.open(static_cast<float>(kSampleRate), kBlock, false);
-        const float controls[4] = {0.2f, 0.3f, 0.5f, 1.0f};
-        for (int i = 0; i < 4; ++i) host.setParameter(i, controls[i]);
+        const ControlSet controls = {0.2f, 0.3f, 0.5f, 1.0f};
+        for (int i = 0; i < kNumControls; ++i) host.setParameter(i, controlValue(controls, i));
         state.ResumeTiming();
         for (int32_t at = 0; at < frames; at += kBlock)
             engine.process(buffer.data() + 2 * static_cast<size_t>(at), std::min(kBlock, frames - at));

@@ -4,6 +4,8 @@
 // output, as an audio-unit host does.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -28,6 +30,8 @@ enum class WayIn { kFactory, kComponentEntry };
 std::vector<WayIn> waysIn();
 std::string nameOf(WayIn way);
 inline void PrintTo(WayIn way, std::ostream* out) { *out << nameOf(way); }
+// For INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(waysIn()), wayInName).
+inline std::string wayInName(const ::testing::TestParamInfo<WayIn>& param) { return nameOf(param.param); }
 // KorvaneMonoFactory or KorvaneMonoEntry, as linked into the test program.
 std::unique_ptr<UnitCalls> callsFor(WayIn way, const AudioComponentDescription& description = kKorvaneDescription);
 

@@ -39,6 +39,15 @@ TEST_F(ComponentDispatchTest, AnswersCanDoAndRejectsUnknownSelectors) {
     EXPECT_EQ(entry.call(0x0123, {}), badComponentSelector);
 }
 
+// The unit's version and the project version that names the packages are
+// one number, major << 16 | minor << 8 | patch (1.0.0 gives 0x00010000).
+TEST_F(ComponentDispatchTest, VersionIsTheProjectVersion) {
+    Host host(entryCalls());
+    ASSERT_EQ(host.open(), noErr);
+    EXPECT_EQ(host.calls<ComponentCalls>().call(kComponentVersionSelect, {}),
+              KORVANE_VERSION_MAJOR << 16 | KORVANE_VERSION_MINOR << 8 | KORVANE_VERSION_PATCH);
+}
+
 TEST_F(ComponentDispatchTest, VersionSelectorAnswersTheVersionAndCloseLeavesNoObject) {
     Host host(entryCalls());
     ASSERT_EQ(host.open(), noErr);

@@ -39,7 +39,7 @@ TEST(ConnectionTest, AUnitRendersTheOutputOfTheUnitConnectedToIt) {
     ASSERT_EQ(source.initialize(), noErr);
     ASSERT_EQ(sink.initialize(), noErr);
     std::vector<ReferenceChannel> reference = seededChannels(181, 4);  // the source's two, then the sink's
-    const Channels input = testSignals(2, 900);
+    const Channels input = channelSines(2, 900);
     source.feedPulls(input);
     std::size_t start = 0;
     for (std::size_t frames : {512u, 388u}) {

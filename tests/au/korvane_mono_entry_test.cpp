@@ -19,8 +19,7 @@ protected:
     Host host{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(WaysIn, KorvaneMonoEntryTest, ::testing::ValuesIn(waysIn()),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(WaysIn, KorvaneMonoEntryTest, ::testing::ValuesIn(waysIn()), wayInName);
 
 TEST_P(KorvaneMonoEntryTest, OpenMakesTheUnitWithDefaultsAndCloseRemovesIt) {
     ASSERT_NE(host.object(), nullptr);

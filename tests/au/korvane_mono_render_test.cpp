@@ -56,8 +56,7 @@ protected:
     Host host{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(WaysIn, KorvaneMonoRenderTest, ::testing::ValuesIn(waysIn()),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(WaysIn, KorvaneMonoRenderTest, ::testing::ValuesIn(waysIn()), wayInName);
 
 TEST_P(KorvaneMonoRenderTest, InitialisationNeedsMatchingChannelCountsAndMakesOneKernelPerChannel) {
     const struct {
@@ -140,7 +139,7 @@ TEST_P(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLay
         std::vector<ReferenceChannel> reference = seededChannels(51, c.channels);
         std::size_t start = 0;
         for (std::size_t frames : {300u, 1u, 1156u}) {
-            const Channels input = testSignals(c.channels, frames, start);
+            const Channels input = channelSines(c.channels, frames, start);
             const RenderResult rendered = fresh.render(input, c.options);
             expectMatches(rendered, reference, input, kActiveControls);
             // In place: the unit answers with the buffers it read from.
@@ -157,7 +156,7 @@ TEST_P(KorvaneMonoRenderTest, WithoutInPlaceProcessingTheUnitAnswersWithBuffersO
     setControls(kActiveControls);
     initialise(2, false, 61);
     std::vector<ReferenceChannel> reference = seededChannels(61, 2);
-    const Channels input = testSignals(2, 512);
+    const Channels input = channelSines(2, 512);
     RenderOptions options;
     options.hostOutputBuffers = false;
     const RenderResult rendered = host.render(input, options);
@@ -180,7 +179,7 @@ TEST_P(KorvaneMonoRenderTest, EverySampleRateReachesTheKernels) {
         ASSERT_EQ(fresh.initialize(), noErr);
         std::vector<ReferenceChannel> reference = seededChannels(161, 2);
         // Long enough for several of the gain computer's windows at any rate.
-        const Channels input = testSignals(2, 1156);
+        const Channels input = channelSines(2, 1156);
         const RenderResult rendered = fresh.render(input);
         ASSERT_EQ(rendered.status, noErr);
         for (std::size_t c = 0; c < 2; ++c)
@@ -202,13 +201,13 @@ TEST_P(KorvaneMonoRenderTest, MaximumFramesPerSliceBoundsEveryRender) {
     std::vector<ReferenceChannel> reference = seededChannels(171, 2);
     std::size_t start = 0;
     for (std::size_t frames : {4096u, 1u, 4095u}) {
-        const Channels input = testSignals(2, frames, start);
+        const Channels input = channelSines(2, frames, start);
         RenderOptions options;
         options.hostOutputBuffers = frames != 1;
         expectMatches(host.render(input, options), reference, input, kActiveControls);
         start += frames;
     }
-    EXPECT_EQ(host.render(testSignals(2, 4097)).status, kAudioUnitErr_TooManyFramesToProcess);
+    EXPECT_EQ(host.render(channelSines(2, 4097)).status, kAudioUnitErr_TooManyFramesToProcess);
 }
 
 TEST_P(KorvaneMonoRenderTest, LoudChannelDoesNotPullDownTheQuietOne) {
@@ -234,7 +233,7 @@ TEST_P(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
     initialise(2, kInterleavedKernels, 81);
     RenderOptions interleaved;
     interleaved.interleaved = kInterleavedKernels;
-    ASSERT_EQ(host.render(testSignals(2, 400), interleaved).status, noErr);
+    ASSERT_EQ(host.render(channelSines(2, 400), interleaved).status, noErr);
     ASSERT_EQ(host.uninitialize(), noErr);
     EXPECT_EQ(kernelOf(unit(), 0), nullptr);
 
@@ -242,7 +241,7 @@ TEST_P(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
     ASSERT_EQ(host.initialize(), noErr);
     std::vector<ReferenceChannel> reference = seededChannels(82, 2);
     expectFreshKernels(reference);
-    const Channels input = testSignals(2, 400);
+    const Channels input = channelSines(2, 400);
     expectMatches(host.render(input, interleaved), reference, input, kActiveControls);
 
     std::srand(83);
@@ -255,7 +254,7 @@ TEST_P(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
 TEST_P(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
     setControls(kActiveControls);
     initialise(2, false, 91);
-    ASSERT_EQ(host.render(testSignals(2, 300)).status, noErr);
+    ASSERT_EQ(host.render(channelSines(2, 300)).status, noErr);
     const korvane::GainState held[] = {kernel(0)->channelGainState(), kernel(1)->channelGainState()};
     const korvane::NoiseState heldNoise[] = {kernel(0)->channelNoise(), kernel(1)->channelNoise()};
 
@@ -263,7 +262,7 @@ TEST_P(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
     UInt32 bypass = 0;
     ASSERT_EQ(host.getProperty(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, bypass), noErr);
     EXPECT_EQ(bypass, 1u);
-    Channels input = testSignals(2, 200, 300);
+    Channels input = channelSines(2, 200, 300);
     input[0][0] = 0.0f;  // no guard and no dither while bypassed
     input[1][1] = 1e-30f;
     for (bool hostOutput : {true, false}) {
@@ -298,7 +297,7 @@ TEST_P(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
         events[0].eventValues.immediate.value = 0.3f;
     }
     ASSERT_EQ(host.scheduleParameters(events), noErr);
-    const Channels input = testSignals(2, 256);
+    const Channels input = channelSines(2, 256);
     RenderOptions options;
     options.interleaved = kInterleavedKernels;
     const RenderResult rendered = host.render(input, options);
@@ -329,7 +328,7 @@ TEST_P(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
     EXPECT_EQ(host.parameter(0), 0.3f);
     EXPECT_EQ(host.parameter(1), 0.5f);
     EXPECT_EQ(host.parameter(3), 0.2f);
-    const Channels next = testSignals(2, 64, 256);
+    const Channels next = channelSines(2, 64, 256);
     expectMatches(host.render(next, options), reference, next, scheduled);
 
     // Events the unit cannot apply: refused by the older library; the
@@ -339,7 +338,7 @@ TEST_P(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
     EXPECT_EQ(host.scheduleParameters({immediateEvent(4, 0, 0.5f)}),
               byGeneration(kAudioUnitErr_InvalidParameter, noErr));
     EXPECT_EQ(host.scheduleParameters({ramp}), byGeneration(paramErr, noErr));
-    const Channels after = testSignals(2, 64, 320);
+    const Channels after = channelSines(2, 64, 320);
     expectMatches(host.render(after, options), reference, after, scheduled);
 }
 
@@ -378,7 +377,7 @@ TEST_P(KorvaneMonoRenderTest, SilentInputIsProcessedAndReportedSilent) {
 TEST_P(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
     setControls(kActiveControls);
     initialise(1, false, 121);
-    ASSERT_EQ(host.render(testSignals(1, 100)).status, noErr);
+    ASSERT_EQ(host.render(channelSines(1, 100)).status, noErr);
     const korvane::GainState before = kernel(0)->channelGainState();
     const korvane::NoiseState noiseBefore = kernel(0)->channelNoise();
 
@@ -396,9 +395,9 @@ TEST_P(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
 }
 
 TEST_P(KorvaneMonoRenderTest, RenderRefusesWhatItCannotServe) {
-    EXPECT_EQ(host.render(testSignals(2, 16)).status, kAudioUnitErr_Uninitialized);
+    EXPECT_EQ(host.render(channelSines(2, 16)).status, kAudioUnitErr_Uninitialized);
     initialise(2, false, 131);
-    EXPECT_EQ(host.render(testSignals(2, 1157)).status, kAudioUnitErr_TooManyFramesToProcess);
+    EXPECT_EQ(host.render(channelSines(2, 1157)).status, kAudioUnitErr_TooManyFramesToProcess);
 
     // Output lists that do not fit the format are refused before anything is
     // written: one buffer for two channels, a buffer too short. A list with
@@ -429,7 +428,7 @@ TEST_P(KorvaneMonoRenderTest, ParameterWritesFromAnotherThreadDuringRendering) {
         for (int i = 0; !done.load(); ++i)
             host.setParameter(static_cast<AudioUnitParameterID>(i % 4), static_cast<float>(i % 10) / 10.0f);
     });
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(host.render(testSignals(2, 64)).status, noErr);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(host.render(channelSines(2, 64)).status, noErr);
     done.store(true);
     writer.join();
 }

@@ -12,20 +12,16 @@
 #include <vector>
 
 #include "controls.h"
-#include "gain_computer.h"
 #include "mono_processor.h"
-#include "noise_source.h"
+#include "test_signals.h"
 
 namespace au_test {
 
-struct ReferenceChannel {
-    korvane::GainState gain{};
-    korvane::NoiseState noise = 0;
-
+struct ReferenceChannel : korvane::MonoState {
     std::vector<float> process(const std::vector<float>& input, const korvane::ControlSet& c,
                                double sampleRate = 44100.0) {
         std::vector<float> output(input.size());
-        korvane::processMonoBlock(gain, noise, sampleRate, c.A, c.B, c.C, c.D, input.data(), output.data(),
+        korvane::processMonoBlock(*this, sampleRate, c, input.data(), output.data(),
                                   static_cast<uint32_t>(input.size()), 1);
         return output;
     }
@@ -59,25 +55,7 @@ inline bool sameState(const korvane::GainState& a, const korvane::GainState& b) 
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// A test signal per channel: a sine of its own pitch and level, with a few
-// exact zeros and near-silent samples in it.
-inline std::vector<float> testSignal(std::size_t channel, std::size_t frames, std::size_t start = 0) {
-    std::vector<float> samples(frames);
-    const double level = 0.9 / static_cast<double>(channel + 1);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const std::size_t n = start + i;
-        samples[i] = static_cast<float>(level * std::sin(0.013 * static_cast<double>((channel + 1) * n)));
-        if (n % 97 == 5) samples[i] = 0.0f;
-        if (n % 89 == 7) samples[i] = 1e-30f;
-    }
-    return samples;
-}
-
-inline std::vector<std::vector<float>> testSignals(std::size_t channels, std::size_t frames, std::size_t start = 0) {
-    std::vector<std::vector<float>> signals;
-    for (std::size_t c = 0; c < channels; ++c) signals.push_back(testSignal(c, frames, start));
-    return signals;
-}
+using korvane::testing::channelSines;
 
 // Controls that engage the gain computer (A below 1) in wet mode.
 inline constexpr korvane::ControlSet kActiveControls = {0.3f, 0.2f, 0.7f, 0.9f};

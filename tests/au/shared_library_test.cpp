@@ -68,7 +68,7 @@ RenderResult renderThrough(std::unique_ptr<UnitCalls> calls) {
     EXPECT_EQ(host.initialize(), noErr);
     RenderOptions options;
     options.interleaved = kInterleavedKernels;
-    return host.render(testSignals(2, 700), options);
+    return host.render(channelSines(2, 700), options);
 }
 
 void expectSameOutput(const RenderResult& fromLibrary, const RenderResult& linked) {

@@ -22,8 +22,7 @@ protected:
     Host failing() { return Host(callsTo<FailingMono>(GetParam())); }
 };
 
-INSTANTIATE_TEST_SUITE_P(WaysIn, WaysInTest, ::testing::ValuesIn(waysIn()),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(WaysIn, WaysInTest, ::testing::ValuesIn(waysIn()), wayInName);
 
 // Whether another thread could take the open mutex right now.
 bool openMutexFree() {

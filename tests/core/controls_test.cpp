@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace korvane {
 namespace {
@@ -18,6 +19,7 @@ uint32_t bitsOf(float f) {
 TEST(ControlTable, IndexesNamesDefaultsAndRange) {
     const char* names[] = {"Thresh", "Attack", "Release", "Inv/Wet"};
     const double defaults[] = {1.0, 0.38199999928474426, 0.6179999709129333, 1.0};
+    ASSERT_EQ(std::size(names), static_cast<std::size_t>(kNumControls));
     for (int i = 0; i < kNumControls; ++i) {
         EXPECT_EQ(kControls[i].index, i);
         EXPECT_STREQ(kControls[i].name, names[i]);

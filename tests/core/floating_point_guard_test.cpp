@@ -52,7 +52,7 @@ TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
 // Inputs whose processing meets subnormals (tiny samples, tiny drive) and
 // many roundings: the host's state would change the bits without the guard.
 std::vector<float> awkwardInput() {
-    std::vector<float> v = noise(400, 21, 0.9);
+    std::vector<float> v = noiseAboveGuard(400, 21, 0.9);
     for (int i = 0; i < 400; i += 7) v[i] *= 1e-30f;
     for (int i = 3; i < 400; i += 11) v[i] = 1e-39f;
     return v;
@@ -61,14 +61,13 @@ std::vector<float> awkwardInput() {
 TEST(FloatingPointGuard, ProcessingGivesTheSameBitsUnderAHostsSettings) {
     for (ControlSet c : {kWet, kInverse, ControlSet{0.0f, 1.0f, 0.0f, 1.0f}}) {
         const std::vector<float> l = awkwardInput();
-        std::vector<float> r = noise(400, 22);
+        std::vector<float> r = noiseAboveGuard(400, 22);
         for (float& x : r) x *= 1e-20f;
         const std::vector<double> dl = widened(l), dr = widened(r);
         std::vector<float> outL[2], outR[2], mono[2];
         std::vector<double> doutL[2], doutR[2];
         StereoState st[2] = {warmState(), warmState()};
-        GainState mg[2] = {warmState().gain, warmState().gain};
-        NoiseState mn[2] = {4294934529u, 4294934529u};
+        MonoState ms[2] = {{warmState().gain, 4294934529u}, {warmState().gain, 4294934529u}};
         for (int pass = 0; pass < 2; ++pass) {
             outL[pass].resize(400);
             outR[pass].resize(400);
@@ -83,11 +82,11 @@ TEST(FloatingPointGuard, ProcessingGivesTheSameBitsUnderAHostsSettings) {
                 const HostEnvironment host;
                 processStereoBlock(st[pass], 44100.0, c, in, out, 400);
                 processStereoBlock(st[pass], 44100.0, c, din, dout, 400);
-                processMonoBlock(mg[pass], mn[pass], 44100.0, c.A, c.B, c.C, c.D, l.data(), mono[pass].data(), 400, 1);
+                processMonoBlock(ms[pass], 44100.0, c, l.data(), mono[pass].data(), 400, 1);
             } else {
                 processStereoBlock(st[pass], 44100.0, c, in, out, 400);
                 processStereoBlock(st[pass], 44100.0, c, din, dout, 400);
-                processMonoBlock(mg[pass], mn[pass], 44100.0, c.A, c.B, c.C, c.D, l.data(), mono[pass].data(), 400, 1);
+                processMonoBlock(ms[pass], 44100.0, c, l.data(), mono[pass].data(), 400, 1);
             }
         }
         EXPECT_EQ(firstDifference(outL[0], outL[1]), -1);
@@ -96,7 +95,8 @@ TEST(FloatingPointGuard, ProcessingGivesTheSameBitsUnderAHostsSettings) {
         EXPECT_EQ(firstDifference(doutR[0], doutR[1]), -1);
         EXPECT_EQ(firstDifference(mono[0], mono[1]), -1);
         EXPECT_TRUE(sameState(st[0], st[1]));
-        EXPECT_TRUE(sameBits(mg[0], mg[1]));
+        EXPECT_TRUE(sameBits(ms[0].gain, ms[1].gain));
+        EXPECT_EQ(ms[0].noise, ms[1].noise);
     }
 }
 

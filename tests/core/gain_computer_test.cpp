@@ -9,6 +9,25 @@
 namespace korvane {
 namespace {
 
+// The input scaling of one channel's dry sample, as the frame loops form it
+// from the run's quotients (scalesAhead): in wet mode by the previous gain
+// over the threshold (quotient first), otherwise divided by the threshold.
+double scaleInput(double x, const BlockCoefficients& k, double gain) {
+    return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;
+}
+
+// One frame of the gain computer from the core's steps, in the order the
+// frame loops take them (they work out a run's gains ahead instead). Returns
+// and stores the new gain.
+template <bool kCeilingIsANumber = false>
+double updateGain(GainState& g, double peak, const BlockCoefficients& k) {
+    followPeak<kCeilingIsANumber>(g, peak, ceilingFor(g.gain, k), k);
+    g.windowPos = k.windowStep + g.windowPos;
+    if (g.windowPos > k.windowLimit) closeWindow(g);
+    g.gain = gainAt(g.windowPos, g);
+    return g.gain;
+}
+
 // Hand-made coefficients that put t at exactly 0.5 after one step.
 BlockCoefficients halfStep() {
     BlockCoefficients k{};

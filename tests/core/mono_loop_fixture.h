@@ -40,6 +40,6 @@ protected:
 
 #define KORVANE_ON_EACH_MONO_LOOP(Suite)                                                              \
     INSTANTIATE_TEST_SUITE_P(Loops, Suite, ::testing::ValuesIn(::korvane::testing::monoLoopsBuilt()), \
-                             [](const ::testing::TestParamInfo<::korvane::MonoLoop>& info) {          \
-                                 return std::string(::korvane::monoLoopName(info.param));             \
+                             [](const ::testing::TestParamInfo<::korvane::MonoLoop>& loop) {          \
+                                 return std::string(::korvane::monoLoopName(loop.param));             \
                              })

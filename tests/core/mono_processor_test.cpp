@@ -13,11 +13,6 @@ namespace {
 
 using namespace korvane::testing;
 
-struct MonoState {
-    GainState gain;
-    NoiseState noise;
-};
-
 MonoState warmMono() { return {warmState().gain, 4294934529u}; }
 
 bool sameState(const MonoState& a, const MonoState& b) { return sameBits(a.gain, b.gain) && a.noise == b.noise; }
@@ -26,7 +21,7 @@ class MonoProcessor : public OnEachMonoLoop {
 protected:
     void run(MonoState& st, ControlSet c, const float* in, float* out, uint32_t frames, uint32_t stride = 1,
              double rate = 44100.0) {
-        processMonoBlockOn(GetParam(), st.gain, st.noise, rate, c.A, c.B, c.C, c.D, in, out, frames, stride);
+        processMonoBlockOn(GetParam(), st, rate, c, in, out, frames, stride);
     }
 };
 KORVANE_ON_EACH_MONO_LOOP(MonoProcessor);
@@ -34,14 +29,14 @@ KORVANE_ON_EACH_MONO_LOOP(MonoProcessor);
 TEST_P(MonoProcessor, NoFramesChangeNothing) {
     MonoState st = warmMono();
     const MonoState before = st;
-    std::vector<float> in = noise(4, 1), out(4, 3.0f);
+    std::vector<float> in = noiseAboveGuard(4, 1), out(4, 3.0f);
     run(st, kWet, in.data(), out.data(), 0);
     EXPECT_TRUE(sameState(st, before));
     EXPECT_EQ(out, std::vector<float>(4, 3.0f));
 }
 
 TEST_P(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
-    std::vector<float> in = noise(300, 2), out(300);
+    std::vector<float> in = noiseAboveGuard(300, 2), out(300);
     in[3] = 0.0f;
     in[4] = -1e-30f;
     in[5] = 1e-40f;
@@ -68,7 +63,7 @@ TEST_P(MonoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
 
 TEST_P(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
     for (ControlSet c : {kWet, kInverse}) {
-        const std::vector<float> in = noise(300, 3);
+        const std::vector<float> in = noiseAboveGuard(300, 3);
         MonoState whole = warmMono(), inPlace = warmMono(), parts = warmMono();
         std::vector<float> out(300), buffer = in, partOut(300);
         run(whole, c, in.data(), out.data(), 300);
@@ -84,7 +79,7 @@ TEST_P(MonoProcessor, InPlaceAndSplitCallsEqualOneCall) {
 
 TEST_P(MonoProcessor, NegatingTheInputLeavesTheSameGainState) {
     for (ControlSet c : {kWet, kInverse}) {
-        std::vector<float> in = noise(400, 4), negated(400), out(400);
+        std::vector<float> in = noiseAboveGuard(400, 4), negated(400), out(400);
         for (int i = 0; i < 400; ++i) negated[i] = -in[i];
         MonoState a = warmMono(), b = warmMono();
         run(a, c, in.data(), out.data(), 400);
@@ -97,7 +92,7 @@ TEST_P(MonoProcessor, StrideTouchesOnlyItsSamples) {
     // Interleaved stereo processed in place as its left channel: the right
     // channel's samples keep their values, and the left ones come out as a
     // plain buffer of the left samples would.
-    const std::vector<float> left = noise(150, 5), right = noise(150, 6);
+    const std::vector<float> left = noiseAboveGuard(150, 5), right = noiseAboveGuard(150, 6);
     std::vector<float> interleaved(300);
     for (int i = 0; i < 150; ++i) {
         interleaved[2 * i] = left[i];
@@ -115,7 +110,7 @@ TEST_P(MonoProcessor, StrideTouchesOnlyItsSamples) {
 }
 
 TEST_P(MonoProcessor, NanLeavesTheStateFinite) {
-    std::vector<float> in = noise(200, 7), out(200);
+    std::vector<float> in = noiseAboveGuard(200, 7), out(200);
     in[50] = NAN;
     in[60] = INFINITY;
     MonoState st = warmMono();
@@ -126,7 +121,7 @@ TEST_P(MonoProcessor, NanLeavesTheStateFinite) {
 
 TEST_P(MonoProcessor, FirstFrameSeesGainZeroAndWindowsCloseOnTheirLastFrame) {
     MonoState st{{}, 4294934529u};
-    const std::vector<float> in = noise(240, 8);
+    const std::vector<float> in = noiseAboveGuard(240, 8);
     for (uint32_t frame = 1; frame <= 240; ++frame) {
         float out = 0.0f;
         run(st, kWet, &in[frame - 1], &out, 1);

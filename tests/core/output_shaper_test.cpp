@@ -26,10 +26,15 @@ TEST(OutputShaper, WorkedExamplesInBothModes) {
         // Odd in both inputs together: negating them negates the output exactly.
         EXPECT_EQ(shapeSample(-0.5, -0.6, 0.8, k), -c.out) << c.wet;
     }
-    // The parts of the wet example.
+    // The parts of the examples: with no dry sample the output is the shaped
+    // drive alone (0.37500000000000006 in wet mode, 0.3472222222222222 in
+    // inverse mode); with no scaled sample the drive is 0 and the output is
+    // the dry term alone.
+    EXPECT_EQ(shapeSample(0.5, 0.0, 0.8, example(true)), 0.36631800092097844);
     EXPECT_EQ(shapeClamped(0.37500000000000006), 0.36631800092097844);
+    EXPECT_EQ(shapeSample(0.5, 0.0, 0.8, example(false)), 0.3403180865091903);
     EXPECT_EQ(shapeClamped(0.3472222222222222), 0.3403180865091903);
-    EXPECT_EQ((1.0 - 0.75 * 0.8) * (0.6 * 0.25), 0.059999999999999984);
+    EXPECT_EQ(shapeSample(0.0, 0.6, 0.8, example(true)), 0.059999999999999984);
 }
 
 TEST(OutputShaper, PolynomialValues) {
@@ -52,6 +57,7 @@ TEST(OutputShaper, ClampAndDryBlendExtremes) {
     EXPECT_TRUE(std::isnan(shapeSample(0.0, NAN, 0.5, k)));
     k.wetMode = false;
     k.dryAmount = 0.0;  // D = 0: inverse mode, no dry term
+    EXPECT_EQ(shapeSample(0.5, 99.0, 0.8, k), shapeSample(0.5, 0.0, 0.8, k));
     EXPECT_EQ(shapeSample(0.5, 99.0, 0.8, k), shapeClamped(((0.5 / 1.1) * 1.0) / 0.8));
 }
 

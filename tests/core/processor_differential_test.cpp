@@ -159,9 +159,8 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
 void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
-        StereoState seedState = random.state();
-        GainState fastGain{}, plainGain{};
-        NoiseState fastNoise = seedState.noiseL, plainNoise = seedState.noiseL;
+        MonoState fastState{{}, random.state().noiseL};
+        MonoState plainState = fastState;
         for (int call = 0; call < 4; ++call) {
             const ControlSet c = random.controls(finiteOnly);
             // The kernel's rate is a double.
@@ -173,15 +172,14 @@ void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
             const std::vector<float> in = random.samples(frames * stride);
             std::vector<float> fast = in, plain = in;
             std::vector<float> separate = in;
-            reference::processMonoBlock(plainGain, plainNoise, rate, c.A, c.B, c.C, c.D, in.data(), plain.data(),
-                                        frames, stride);
+            reference::processMonoBlock(plainState, rate, c, in.data(), plain.data(), frames, stride);
             float* out = inPlace ? fast.data() : separate.data();
-            processMonoBlockOn(loop, fastGain, fastNoise, rate, c.A, c.B, c.C, c.D, fast.data(), out, frames, stride);
+            processMonoBlockOn(loop, fastState, rate, c, fast.data(), out, frames, stride);
             const std::vector<float>& result = inPlace ? fast : separate;
             for (std::size_t i = 0; i < in.size(); ++i)
                 ASSERT_TRUE(agree(result[i], plain[i])) << "round " << round << " sample " << i;
-            ASSERT_TRUE(agree(fastGain, plainGain)) << round;
-            ASSERT_EQ(fastNoise, plainNoise);
+            ASSERT_TRUE(agree(fastState.gain, plainState.gain)) << round;
+            ASSERT_EQ(fastState.noise, plainState.noise);
         }
     }
 }
@@ -207,13 +205,10 @@ TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
         for (uint32_t at = 0; at < 6; ++at, start = stepBack(start)) {
             const std::vector<float> zeros(67, 0.0f);
             std::vector<float> fast(67), plain(67);
-            GainState fastGain{}, plainGain{};
-            NoiseState fastNoise = start, plainNoise = start;
+            MonoState fastState{{}, start}, plainState{{}, start};
             for (ControlSet c : {kDefaultControls, kWet}) {  // bypass, then wet mode on the guarded zeros
-                processMonoBlockOn(GetParam(), fastGain, fastNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
-                                   fast.data(), 67, 1);
-                reference::processMonoBlock(plainGain, plainNoise, 44100.0, c.A, c.B, c.C, c.D, zeros.data(),
-                                            plain.data(), 67, 1);
+                processMonoBlockOn(GetParam(), fastState, 44100.0, c, zeros.data(), fast.data(), 67, 1);
+                reference::processMonoBlock(plainState, 44100.0, c, zeros.data(), plain.data(), 67, 1);
                 EXPECT_EQ(firstDifference(fast, plain), -1) << boundary << " at " << at;
             }
             NoiseState forward = start;
@@ -221,11 +216,8 @@ TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
             ASSERT_EQ(forward, boundary);
             // In bypass that frame's output is its guarded value, dithered.
             const float guarded = static_cast<float>(unsignedToDouble(boundary) * 1.18e-17);
-            GainState g{};
-            NoiseState n = start;
-            const ControlSet bypass = kDefaultControls;
-            processMonoBlockOn(GetParam(), g, n, 44100.0, bypass.A, bypass.B, bypass.C, bypass.D, zeros.data(),
-                               fast.data(), at + 1, 1);
+            MonoState bypassed{{}, start};
+            processMonoBlockOn(GetParam(), bypassed, 44100.0, kDefaultControls, zeros.data(), fast.data(), at + 1, 1);
             EXPECT_NE(floatBits(fast[at]), floatBits(guarded)) << boundary << " at " << at;
         }
     }

@@ -94,15 +94,13 @@ void checkStereo(const StereoGolden<OutBits>& g, const char* name) {
 }
 
 void checkMono(MonoLoop loop, const MonoGolden& g, const char* name) {
-    GainState gain = gainOf(g.gain);
-    NoiseState noise = g.noise;
+    MonoState st{gainOf(g.gain), g.noise};
     float in[kMaxFrames], out[kMaxFrames];
     for (int i = 0; i < g.frames; ++i) in[i] = fromBits<float>(g.input[i]);
-    const ControlSet c = controlsOf(g.controls);
-    processMonoBlockOn(loop, gain, noise, g.rate, c.A, c.B, c.C, c.D, in, out, static_cast<uint32_t>(g.frames), 1);
+    processMonoBlockOn(loop, st, g.rate, controlsOf(g.controls), in, out, static_cast<uint32_t>(g.frames), 1);
     for (int i = 0; i < g.frames; ++i) EXPECT_EQ(floatBits(out[i]), g.output[i]) << name << " frame " << i;
-    expectGain(gain, g.finalGain, name);
-    EXPECT_EQ(noise, g.finalNoise) << name;
+    expectGain(st.gain, g.finalGain, name);
+    EXPECT_EQ(st.noise, g.finalNoise) << name;
 }
 
 TEST(ProcessorGolden, StereoBlocks) {

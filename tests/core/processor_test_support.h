@@ -1,15 +1,17 @@
-// Signals, states and bit comparisons shared by the processor tests.
+// States and bit comparisons shared by the processor tests, and their
+// signals (test_signals.h).
 #pragma once
 
 #include <cmath>
 #include <cstdint>
-#include <random>
+#include <cstring>
 #include <vector>
 
 #include "exact_math.h"
 #include "gain_computer.h"
 #include "noise_source.h"
 #include "stereo_processor.h"
+#include "test_signals.h"
 
 namespace korvane::testing {
 
@@ -36,18 +38,6 @@ inline bool allFinite(const GainState& g) {
     for (double v : {g.pointNew, g.pointMid, g.pointOld, g.windowSum, g.windowPos, g.envelope, g.gain})
         if (!std::isfinite(v)) return false;
     return true;
-}
-
-// Noise between -amplitude and amplitude, none of it below the guard's limit.
-inline std::vector<float> noise(std::size_t n, unsigned seed, double amplitude = 0.9) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> d(-amplitude, amplitude);
-    std::vector<float> v(n);
-    for (float& x : v) {
-        do x = static_cast<float>(d(rng));
-        while (std::fabs(x) < 1e-6f);
-    }
-    return v;
 }
 
 inline std::vector<double> widened(const std::vector<float>& v) { return {v.begin(), v.end()}; }

@@ -146,10 +146,12 @@ void processStereoBlock(StereoState& state, double sampleRate, ControlSet contro
     stereo(state, sampleRate, controls, inputs, outputs, sampleFrames);
 }
 
-void processMonoBlock(GainState& g, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
-                      const float* input, float* output, uint32_t frameCount, uint32_t stride) {
+void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
+                      uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, ControlSet{A, B, C, D});
+    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
+    GainState& g = state.gain;
+    NoiseState& noise = state.noise;
     for (uint32_t f = 0; f < frameCount; ++f) {
         const std::size_t at = static_cast<std::size_t>(f) * stride;
         const double dry = guard(static_cast<double>(input[at]), noise);

@@ -7,8 +7,7 @@
 #include <cstdint>
 
 #include "controls.h"
-#include "gain_computer.h"
-#include "noise_source.h"
+#include "mono_processor.h"
 #include "stereo_processor.h"
 
 namespace korvane::reference {
@@ -17,7 +16,7 @@ void processStereoBlock(StereoState& state, double sampleRate, ControlSet contro
                         float* const* outputs, int32_t sampleFrames);
 void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
                         double* const* outputs, int32_t sampleFrames);
-void processMonoBlock(GainState& gainState, NoiseState& noise, double sampleRate, float A, float B, float C, float D,
-                      const float* input, float* output, uint32_t frameCount, uint32_t stride);
+void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
+                      uint32_t frameCount, uint32_t stride);
 
 }  // namespace korvane::reference

@@ -29,7 +29,7 @@ TEST(StereoProcessor, NoFramesChangeNothing) {
     for (int32_t frames : {0, -1, -512}) {
         StereoState st = warmState();
         const StereoState before = st;
-        std::vector<float> l = noise(8, 1), r = noise(8, 2), outL(8, 3.0f), outR(8, 3.0f);
+        std::vector<float> l = noiseAboveGuard(8, 1), r = noiseAboveGuard(8, 2), outL(8, 3.0f), outR(8, 3.0f);
         run(st, kWet, l, r, outL, outR, frames);
         std::vector<double> dl = widened(l), dr = widened(r), doutL(8, 3.0), doutR(8, 3.0);
         run(st, kWet, dl, dr, doutL, doutR, frames);
@@ -43,7 +43,7 @@ TEST(StereoProcessor, NoFramesChangeNothing) {
 
 TEST(StereoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     // Tiny inputs on purpose: exactly 0, -1e-30, a float subnormal, the limit.
-    std::vector<float> l = noise(300, 3), r = noise(300, 4);
+    std::vector<float> l = noiseAboveGuard(300, 3), r = noiseAboveGuard(300, 4);
     l[5] = 0.0f;
     l[6] = -1e-30f;
     r[7] = 1e-40f;
@@ -82,7 +82,7 @@ TEST(StereoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
 
 TEST(StereoProcessor, InPlaceEqualsSeparateBuffers) {
     for (ControlSet c : {kWet, kInverse, kDefaultControls}) {
-        const std::vector<float> l = noise(200, 5), r = noise(200, 6);
+        const std::vector<float> l = noiseAboveGuard(200, 5), r = noiseAboveGuard(200, 6);
         StereoState a = warmState(), b = warmState();
         std::vector<float> outL(200), outR(200), inL = l, inR = r;
         run(a, c, l, r, outL, outR);
@@ -101,7 +101,7 @@ TEST(StereoProcessor, InPlaceEqualsSeparateBuffers) {
 TEST(StereoProcessor, OneCallEqualsTheSameFramesOverTwoCalls) {
     for (ControlSet c : {kWet, kInverse}) {
         for (int32_t split : {1, 77, 150}) {
-            const std::vector<float> l = noise(300, 7), r = noise(300, 8);
+            const std::vector<float> l = noiseAboveGuard(300, 7), r = noiseAboveGuard(300, 8);
             StereoState whole = warmState(), parts = warmState();
             std::vector<float> wl(300), wr(300), pl(300), pr(300);
             run(whole, c, l, r, wl, wr);
@@ -120,7 +120,7 @@ TEST(StereoProcessor, OneCallEqualsTheSameFramesOverTwoCalls) {
 
 TEST(StereoProcessor, BothPathsLeaveTheSameState) {
     for (ControlSet c : {kWet, kInverse, kDefaultControls}) {
-        const std::vector<float> l = noise(400, 9), r = noise(400, 10);
+        const std::vector<float> l = noiseAboveGuard(400, 9), r = noiseAboveGuard(400, 10);
         StereoState s32{}, s64{};
         s32.noiseL = s64.noiseL = 4294934529u;
         s32.noiseR = s64.noiseR = 4294967000u;
@@ -134,7 +134,7 @@ TEST(StereoProcessor, BothPathsLeaveTheSameState) {
 
 TEST(StereoProcessor, SwappingTheInputsSwapsThe64BitOutputs) {
     for (ControlSet c : {kWet, kInverse}) {
-        const std::vector<double> l = widened(noise(300, 11)), r = widened(noise(300, 12));
+        const std::vector<double> l = widened(noiseAboveGuard(300, 11)), r = widened(noiseAboveGuard(300, 12));
         StereoState a = warmState(), b = warmState();
         std::vector<double> al(300), ar(300), bl(300), br(300);
         run(a, c, l, r, al, ar);
@@ -147,7 +147,7 @@ TEST(StereoProcessor, SwappingTheInputsSwapsThe64BitOutputs) {
 
 TEST(StereoProcessor, NanOnOneChannelStaysOnThatChannel) {
     for (ControlSet c : {kWet, kInverse}) {
-        std::vector<float> l = noise(100, 13), r = noise(100, 14);
+        std::vector<float> l = noiseAboveGuard(100, 13), r = noiseAboveGuard(100, 14);
         l[40] = NAN;
         StereoState st = warmState();
         StereoState clean = warmState();
@@ -182,7 +182,7 @@ TEST(StereoProcessor, WindowsCloseOnTheirLastFrame) {
     // 44100 Hz, B = 0: 78 frames per window.
     StereoState st{};
     st.noiseL = st.noiseR = 4294934529u;
-    const std::vector<double> l = widened(noise(240, 15)), r = widened(noise(240, 16));
+    const std::vector<double> l = widened(noiseAboveGuard(240, 15)), r = widened(noiseAboveGuard(240, 16));
     for (int frame = 1; frame <= 240; ++frame) {
         std::vector<double> il = {l[frame - 1]}, ir = {r[frame - 1]}, ol(1), orr(1);
         run(st, kWet, il, ir, ol, orr);
@@ -194,7 +194,7 @@ TEST(StereoProcessor, SampleRatesBelowAFewHertzKeepTheStateFinite) {
     // There a window would come out 0 frames long; one frame is the floor.
     for (double rate : {0.5, 1.0, 3.0}) {
         StereoState st = warmState();
-        const std::vector<float> l = noise(300, 17), r = noise(300, 18);
+        const std::vector<float> l = noiseAboveGuard(300, 17), r = noiseAboveGuard(300, 18);
         std::vector<float> outL(300), outR(300);
         const float* in[2] = {l.data(), r.data()};
         float* out[2] = {outL.data(), outR.data()};

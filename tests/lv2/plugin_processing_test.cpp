@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "controls.h"
@@ -16,10 +15,12 @@
 #include "plugin_description.h"
 #include "plugin_library.h"
 #include "stereo_processor.h"
+#include "test_signals.h"
 
 namespace {
 
 using namespace korvane;
+using korvane::testing::noiseBurstsWithSilence;
 using korvane::testing::PluginInstance;
 
 constexpr double kRate = 44100.0;
@@ -28,15 +29,6 @@ uint32_t bits(float x) {
     uint32_t b;
     std::memcpy(&b, &x, sizeof b);
     return b;
-}
-
-// Noise bursts with stretches of exact zeros (which the guard replaces).
-std::vector<float> signal(size_t frames, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> v(frames);
-    for (size_t i = 0; i < frames; ++i) v[i] = (i / 300) % 4 == 3 ? 0.0f : d(rng) * ((i / 700) % 2 ? 0.9f : 0.01f);
-    return v;
 }
 
 // One block of a run: its length, the controls the host has set, and
@@ -87,7 +79,7 @@ TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
     for (const Block& b : kBlocks) {
         if (b.activateFirst) plugin.activate();
         for (int i = 0; i < kNumControls; ++i) controls[i] = controlValue(b.controls, i);
-        std::vector<float> l = signal(b.frames, seed++), r = signal(b.frames, seed++);
+        std::vector<float> l = noiseBurstsWithSilence(b.frames, seed++), r = noiseBurstsWithSilence(b.frames, seed++);
         std::vector<float> outL(b.frames), outR(b.frames), refL(b.frames), refR(b.frames);
         const float* in[2] = {l.data(), r.data()};
         float* refOut[2] = {refL.data(), refR.data()};
@@ -128,7 +120,7 @@ TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
     for (const Block& b : kBlocks) {
         if (b.activateFirst) plugin.activate();
         for (int i = 0; i < kNumControls; ++i) controls[i] = controlValue(b.controls, i);
-        inputs.push_back(signal(b.frames, seed++));
+        inputs.push_back(noiseBurstsWithSilence(b.frames, seed++));
         std::vector<float> io = inputs.back();
         std::vector<float> out(b.frames);
         float* target = b.inPlace ? io.data() : out.data();
@@ -139,20 +131,18 @@ TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
     }
 
     std::srand(987);
-    GainState gain{};
-    NoiseState noise = 0;
-    seedNoise(noise);
+    MonoState ref{};
+    seedNoise(ref.noise);
     for (size_t n = 0; n < std::size(kBlocks); ++n) {
         const Block& b = kBlocks[n];
         if (b.activateFirst) {
-            gain = GainState{};
-            seedNoise(noise);
+            ref.gain = GainState{};
+            seedNoise(ref.noise);
         }
-        const ControlSet& c = b.controls;
-        std::vector<float> ref(b.frames);
-        processMonoBlock(gain, noise, kRate, c.A, c.B, c.C, c.D, inputs[n].data(), ref.data(), b.frames, 1);
+        std::vector<float> refOut(b.frames);
+        processMonoBlock(ref, kRate, b.controls, inputs[n].data(), refOut.data(), b.frames, 1);
         for (uint32_t k = 0; k < b.frames; ++k)
-            ASSERT_EQ(bits(outputs[n][k]), bits(ref[k])) << "block " << n << ", frame " << k;
+            ASSERT_EQ(bits(outputs[n][k]), bits(refOut[k])) << "block " << n << ", frame " << k;
     }
 }
 
@@ -166,7 +156,7 @@ TEST(Lv2Controls, UnconnectedPortsReadTheirDefaults) {
         float thresh = 0.2f;
         plugin.connect(0, &thresh);
         plugin.connect(0, nullptr);
-        std::vector<float> in = signal(256, 7);
+        std::vector<float> in = noiseBurstsWithSilence(256, 7);
         for (float& x : in) x = x == 0.0f ? 0.5f : x;
         std::vector<float> out(in.size() * 2, 0.0f);
         const uint32_t channels = info->numAudioPorts / 2;

@@ -51,20 +51,15 @@ std::vector<double> referenceStereo(const std::vector<double>& in, float sampleR
 std::vector<float> referenceMono(const std::vector<float>& in, int channels, double sampleRate, ControlSet controls,
                                  unsigned seed, int blockSize) {
     std::srand(seed);
-    std::vector<GainState> gains(static_cast<size_t>(channels));
-    std::vector<NoiseState> noises(static_cast<size_t>(channels));
-    for (int c = 0; c < channels; ++c) {
-        gains[c] = GainState{};
-        seedNoise(noises[c]);
-    }
+    std::vector<MonoState> states(static_cast<size_t>(channels));
+    for (MonoState& state : states) seedNoise(state.noise);
     std::vector<float> out = in;
     const size_t frames = in.size() / static_cast<size_t>(channels);
     for (size_t at = 0; at < frames; at += static_cast<size_t>(blockSize)) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(blockSize, frames - at));
         for (int c = 0; c < channels; ++c) {
             float* p = out.data() + at * channels + c;
-            processMonoBlock(gains[c], noises[c], sampleRate, controls.A, controls.B, controls.C, controls.D, p, p, n,
-                             static_cast<uint32_t>(channels));
+            processMonoBlock(states[c], sampleRate, controls, p, p, n, static_cast<uint32_t>(channels));
         }
     }
     return out;

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--plugin", "NULLPLUGIN", "IN", "OUT"},
                   1,
                   "the plug-in's entry returned no instance"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace korvane::testing

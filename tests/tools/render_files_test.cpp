@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ToFloat64", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--format", "float64"}, SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
         FormatCase{
             "ToFloat32", SF_FORMAT_WAV | SF_FORMAT_PCM_24, {"--format", "float32"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormatCase>& c) { return std::string(c.param.name); });
 
 // Integer output clips samples beyond full scale rather than wrapping them.
 TEST(RenderFormat, IntegerOutputClipsAtFullScale) {

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MonoEngineRender,
                                       {0.5f, kDefaultControls.B, 0.1f, kDefaultControls.D},
                                       1,
                                       512}),
-                         [](const ::testing::TestParamInfo<MonoCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MonoCase>& c) { return std::string(c.param.name); });
 
 // A saved state restores with the clamp and options override it; the state
 // written back is the one the engine used.

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Files, VstEngineRender,
                                                       2,
                                                       512,
                                                       false}),
-                         [](const ::testing::TestParamInfo<StereoCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StereoCase>& c) { return std::string(c.param.name); });
 
 TEST(VstEngineRender, WarnsAboutValuesOutsideTheRange) {
     TempFolder dir;

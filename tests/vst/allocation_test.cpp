@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "counting_allocator.h"
+#include "stereo_buffers.h"
 #include "test_host.h"
-#include "test_signal.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "stereo_buffers.h"
 #include "test_host.h"
-#include "test_signal.h"
 
 namespace {
 

@@ -80,6 +80,16 @@ TEST(Identity, NumbersAndCategory) {
     EXPECT_EQ(plugin->dispatch(effGetVstVersion), 2400);
 }
 
+// The vendor version and the project version that names the packages are
+// one number, major * 1000 + minor * 100 + patch: a new project version fails
+// here until the plug-in reports it.
+TEST(Identity, VendorVersionIsTheProjectVersion) {
+    auto plugin = Plugin::open();
+    ASSERT_TRUE(plugin);
+    EXPECT_EQ(plugin->dispatch(effGetVendorVersion),
+              KORVANE_VERSION_MAJOR * 1000 + KORVANE_VERSION_MINOR * 100 + KORVANE_VERSION_PATCH);
+}
+
 TEST(Identity, CanDoMatchesWholeTextsOnly) {
     auto plugin = Plugin::open();
     ASSERT_TRUE(plugin);

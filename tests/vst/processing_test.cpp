@@ -13,7 +13,7 @@
 #include "noise_source.h"
 #include "stereo_processor.h"
 #include "test_host.h"
-#include "test_signal.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -42,11 +42,36 @@ struct Call {
 const Call kCalls[] = {{false, 512, false}, {true, 300, false}, {false, 1, false}, {false, 0, false},
                        {true, 0, false},    {false, 700, true}, {true, 257, true}, {false, 64, false}};
 
-// Drives one instance (through the record) and the core (on a copy of the
-// state the instance should hold) with the same calls; compares bits.
+// One call through the plug-in (by the record) and through the core (on the
+// model of the state the instance should hold), on the same samples widened
+// to Sample; compares bits, the sample past the block included.
+template <class Sample>
+void compareCall(Plugin& plugin, korvane::StereoState& model, double rate, const korvane::ControlSet& controls,
+                 const Call& call, const std::vector<float>& left, const std::vector<float>& right) {
+    const size_t n = left.size();
+    std::vector<Sample> l(left.begin(), left.end()), r(right.begin(), right.end());
+    std::vector<Sample> outL(n, Sample(7)), outR(n, Sample(7)), wantL(n, Sample(7)), wantR(n, Sample(7));
+    const Sample* in[2] = {l.data(), r.data()};
+    Sample* want[2] = {wantL.data(), wantR.data()};
+    korvane::processStereoBlock(model, rate, controls, in, want, call.frames);
+    if (call.inPlace) {
+        outL = l;
+        outR = r;
+        // The sample past the block keeps its input value.
+        wantL[n - 1] = l[n - 1];
+        wantR[n - 1] = r[n - 1];
+    }
+    Sample* inPlugin[2] = {call.inPlace ? outL.data() : l.data(), call.inPlace ? outR.data() : r.data()};
+    Sample* out[2] = {outL.data(), outR.data()};
+    plugin.process(inPlugin, out, call.frames);
+    EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(Sample)), 0) << call.frames;
+    EXPECT_EQ(std::memcmp(outR.data(), wantR.data(), n * sizeof(Sample)), 0) << call.frames;
+}
+
+// Drives one instance and the core with the same calls.
 void runAndCompare(Plugin& plugin, korvane::StereoState& model, const Case& c, uint32_t signalSeed) {
-    korvane::ControlSet controls = c.controls;
-    for (int i = 0; i < 4; ++i) plugin.setParameter(i, korvane::controlValue(controls, i));
+    const korvane::ControlSet controls = c.controls;
+    for (int i = 0; i < korvane::kNumControls; ++i) plugin.setParameter(i, korvane::controlValue(controls, i));
     if (c.sampleRate > 0.0f) plugin.dispatch(effSetSampleRate, 0, 0, nullptr, c.sampleRate);
     plugin.dispatch(effMainsChanged, 0, 1);
     const double rate = static_cast<double>(c.sampleRate > 0.0f ? c.sampleRate : 44100.0f);
@@ -54,44 +79,12 @@ void runAndCompare(Plugin& plugin, korvane::StereoState& model, const Case& c, u
     uint32_t seed = signalSeed;
     for (const Call& call : kCalls) {
         const size_t n = static_cast<size_t>(call.frames) + 1;  // one spare sample to check
-        std::vector<float> l = vsthost::testSignal(n, seed++, c.level);
-        std::vector<float> r = vsthost::testSignal(n, seed++, c.level);
-        if (!call.doublePath) {
-            std::vector<float> outL(n, 7.0f), outR(n, 7.0f), wantL(n, 7.0f), wantR(n, 7.0f);
-            const float* in[2] = {l.data(), r.data()};
-            float* want[2] = {wantL.data(), wantR.data()};
-            korvane::processStereoBlock(model, rate, controls, in, want, call.frames);
-            if (call.inPlace) {
-                outL = l;
-                outR = r;
-            }
-            float* inPlugin[2] = {call.inPlace ? outL.data() : l.data(), call.inPlace ? outR.data() : r.data()};
-            float* out[2] = {outL.data(), outR.data()};
-            plugin.process(inPlugin, out, call.frames);
-            if (call.inPlace) {
-                // The sample past the block keeps its input value.
-                wantL[n - 1] = l[n - 1];
-                wantR[n - 1] = r[n - 1];
-            }
-            EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(float)), 0) << call.frames;
-            EXPECT_EQ(std::memcmp(outR.data(), wantR.data(), n * sizeof(float)), 0) << call.frames;
+        const std::vector<float> l = korvane::testing::noiseWithGuardedSamples(n, seed++, c.level);
+        const std::vector<float> r = korvane::testing::noiseWithGuardedSamples(n, seed++, c.level);
+        if (call.doublePath) {
+            compareCall<double>(plugin, model, rate, controls, call, l, r);
         } else {
-            std::vector<double> dl(l.begin(), l.end()), dr(r.begin(), r.end());
-            std::vector<double> outL(n, 7.0), outR(n, 7.0), wantL(n, 7.0), wantR(n, 7.0);
-            const double* in[2] = {dl.data(), dr.data()};
-            double* want[2] = {wantL.data(), wantR.data()};
-            korvane::processStereoBlock(model, rate, controls, in, want, call.frames);
-            if (call.inPlace) {
-                outL = dl;
-                outR = dr;
-                wantL[n - 1] = dl[n - 1];
-                wantR[n - 1] = dr[n - 1];
-            }
-            double* inPlugin[2] = {call.inPlace ? outL.data() : dl.data(), call.inPlace ? outR.data() : dr.data()};
-            double* out[2] = {outL.data(), outR.data()};
-            plugin.process(inPlugin, out, call.frames);
-            EXPECT_EQ(std::memcmp(outL.data(), wantL.data(), n * sizeof(double)), 0) << call.frames;
-            EXPECT_EQ(std::memcmp(outR.data(), wantR.data(), n * sizeof(double)), 0) << call.frames;
+            compareCall<float>(plugin, model, rate, controls, call, l, r);
         }
     }
 }

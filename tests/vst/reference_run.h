@@ -13,7 +13,7 @@
 #include "exact_math.h"
 #include "reference_blocks.h"
 #include "stereo_processor.h"
-#include "test_signal.h"
+#include "test_signals.h"
 
 namespace vsthost {
 
@@ -62,8 +62,8 @@ Digests referenceDigests(const ReferenceCase& c, uint32_t signalSeed, FloatProce
     constexpr int n = kReferenceFrames;
     Digests d{kFnvStart, kFnvStart};
     for (int block = 0; block < kReferenceBlocks; ++block) {
-        std::vector<float> l = testSignal(n, signalSeed + 2 * block, c.level);
-        std::vector<float> r = testSignal(n, signalSeed + 2 * block + 1, c.level);
+        std::vector<float> l = korvane::testing::noiseWithGuardedSamples(n, signalSeed + 2 * block, c.level);
+        std::vector<float> r = korvane::testing::noiseWithGuardedSamples(n, signalSeed + 2 * block + 1, c.level);
         std::vector<float> outL(n), outR(n);
         float* in[2] = {l.data(), r.data()};
         float* out[2] = {outL.data(), outR.data()};

@@ -29,7 +29,11 @@ PluginLibrary& PluginLibrary::instance() {
     return library;
 }
 
-PluginLibrary::PluginLibrary() : path_(KORVANE_VST_PATH) {
+// The build's library, or the copy that KORVANE_VST_PATH names (the
+// packaging tests run these suites on the installed one).
+PluginLibrary::PluginLibrary() {
+    const char* copy = std::getenv("KORVANE_VST_PATH");
+    path_ = copy && *copy ? copy : KORVANE_VST_PATH;
 #if defined(_WIN32)
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path_.c_str()));
 #else

@@ -24,7 +24,7 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 in
                                    float opt);
 
 // The plug-in library, loaded once per process from the path the build
-// passes in; stays loaded until exit.
+// passes in (or the environment's KORVANE_VST_PATH); stays loaded until exit.
 class PluginLibrary {
 public:
     static PluginLibrary& instance();

@@ -105,8 +105,8 @@ int formatWide(double v, bool negative, char* out, int maxLen) {
 
 }  // namespace
 
-AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : numPrograms(numPrograms), numParams(numParams), audioMaster(audioMaster), cEffect() {
+AudioEffect::AudioEffect(audioMasterCallback hostCallback, VstInt32 programCount, VstInt32 paramCount)
+    : numPrograms(programCount), numParams(paramCount), audioMaster(hostCallback), cEffect() {
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchEffect;
     cEffect.process = processEffect;

@@ -27,7 +27,7 @@ inline void copyVstString(char* dst, const char* src, VstInt32 limit) {
 class AudioEffect {
 public:
     // Host's thread that creates the instance.
-    AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
+    AudioEffect(audioMasterCallback hostCallback, VstInt32 programCount, VstInt32 paramCount);
     virtual ~AudioEffect();
 
     AudioEffect(const AudioEffect&) = delete;
@@ -100,8 +100,8 @@ private:
 // The VST 2 extensions: identity texts, category, canDo, and event requests.
 class AudioEffectX : public AudioEffect {
 public:
-    AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-        : AudioEffect(audioMaster, numPrograms, numParams) {}
+    AudioEffectX(audioMasterCallback hostCallback, VstInt32 programCount, VstInt32 paramCount)
+        : AudioEffect(hostCallback, programCount, paramCount) {}
 
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 

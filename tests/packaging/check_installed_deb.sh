@@ -1,0 +1,59 @@
+#!/bin/sh
+# Runs what the Debian package installed, from the scratch root it was
+# unpacked into: korvane-render (its help, its manual page, and a render that
+# must load the installed plug-in and match the build's own render bit for
+# bit), the LV2 bundle in lv2ls and lv2info, and the VST test suites on the
+# installed Korvane.so.
+# Usage: check_installed_deb.sh ROOT BUILT_RENDER EXAMPLE_WRITER VST_TEST...
+set -eu
+export LC_ALL=C
+root=$(cd "$1" && pwd) built=$2 example=$3
+shift 3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "installed package: $*" >&2; exit 1; }
+render=$root/usr/bin/korvane-render
+vst=$(realpath "$root/usr/lib/vst/Korvane.so")
+bundle=$root/usr/lib/lv2/korvane.lv2
+
+# The Korvane.so files a program loaded, as LD_DEBUG=files reports them.
+loaded_plugins() {
+  sed -n 's/.*file=\([^ ]*Korvane\.so\) .*/\1/p' "$1" | xargs -r realpath | sort -u
+}
+
+"$render" --help >"$scratch/help" || fail "korvane-render --help failed"
+grep -q '^usage: korvane-render' "$scratch/help" || fail "korvane-render --help printed no usage"
+man --warnings -E UTF-8 -l "$root/usr/share/man/man1/korvane-render.1.gz" >/dev/null 2>"$scratch/man"
+[ ! -s "$scratch/man" ] || fail "man warns: $(cat "$scratch/man")"
+
+# A stereo render goes through the installed plug-in, found beside the
+# installed tool, and gives the build's bits.
+"$example" "$scratch/in.wav"
+options="--quiet --seed 5 --thresh 0.3 --attack 0.2"
+# shellcheck disable=SC2086
+LD_DEBUG=files "$render" $options "$scratch/in.wav" "$scratch/installed.wav" >/dev/null 2>"$scratch/render.log" ||
+  { cat "$scratch/render.log" >&2; fail "korvane-render failed"; }
+[ "$(loaded_plugins "$scratch/render.log")" = "$vst" ] ||
+  fail "korvane-render loaded '$(loaded_plugins "$scratch/render.log")', not $vst"
+# shellcheck disable=SC2086
+"$built" $options "$scratch/in.wav" "$scratch/built.wav" >/dev/null
+cmp -s "$scratch/installed.wav" "$scratch/built.wav" || fail "the installed render differs from the build's"
+
+# The LV2 hosts find both plug-ins in the installed bundle and nothing else.
+LV2_PATH=$root/usr/lib/lv2 lv2ls >"$scratch/lv2ls"
+printf 'urn:mossgate:korvane\nurn:mossgate:korvane-mono\n' | cmp -s - "$scratch/lv2ls" ||
+  fail "lv2ls lists: $(cat "$scratch/lv2ls")"
+for uri in urn:mossgate:korvane urn:mossgate:korvane-mono; do
+  LV2_PATH=$root/usr/lib/lv2 lv2info "$uri" >"$scratch/lv2info" || fail "lv2info $uri failed"
+  grep -q "Binary: *file://$bundle/korvane.so" "$scratch/lv2info" || fail "lv2info $uri: $(cat "$scratch/lv2info")"
+done
+
+# The VST host-level suites, on the installed library.
+for suite in "$@"; do
+  KORVANE_VST_PATH=$vst LD_DEBUG=files "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+    { cat "$scratch/suite.out" >&2; fail "$suite failed on $vst"; }
+  [ "$(loaded_plugins "$scratch/suite.log")" = "$vst" ] ||
+    fail "$suite loaded '$(loaded_plugins "$scratch/suite.log")', not $vst"
+  echo "$(basename "$suite") on $vst: $(tail -1 "$scratch/suite.out")"
+done
+echo "installed package: korvane-render, its manual page, the LV2 bundle and the VST plug-in work"
