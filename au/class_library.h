@@ -16,7 +16,10 @@ using ausdk::AUEffectBase;
 using ausdk::AUKernelBase;
 
 using AUResult = OSStatus;
+// What NewKernel returns: the base takes ownership.
 using AUKernelHandle = std::unique_ptr<AUKernelBase>;
+// The owning unit as AUKernelBase's constructor takes it.
+inline AUEffectBase& asKernelUnit(AUEffectBase& unit) { return unit; }
 
 // The plug-in interface for a unit class, with the Process selector too.
 template <class Unit>
@@ -28,7 +31,7 @@ using AUPlugInFactory = ausdk::AUBaseProcessFactory<Unit>;
 // Every kernel gets a non-interleaved buffer of its own: stride 1.
 // clang-format off
 #define KORVANE_AU_PROCESS_PARAMETERS \
-    const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, bool& ioSilence
+    const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, [[maybe_unused]] bool& ioSilence
 // clang-format on
 #define KORVANE_AU_PROCESS_STRIDE 1u
 
@@ -39,6 +42,7 @@ using AUPlugInFactory = ausdk::AUBaseProcessFactory<Unit>;
 
 using AUResult = ComponentResult;
 using AUKernelHandle = AUKernelBase*;
+inline AUEffectBase* asKernelUnit(AUEffectBase& unit) { return &unit; }
 
 template <class Unit>
 using AUPlugInFactory = AUBaseFactory<Unit>;
@@ -50,7 +54,8 @@ using AUPlugInFactory = AUBaseFactory<Unit>;
 // A kernel is told the distance in samples between its channel's frames.
 // clang-format off
 #define KORVANE_AU_PROCESS_PARAMETERS \
-    const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, UInt32 inNumChannels, bool& ioSilence
+    const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, UInt32 inNumChannels, \
+    [[maybe_unused]] bool& ioSilence
 // clang-format on
 #define KORVANE_AU_PROCESS_STRIDE inNumChannels
 
