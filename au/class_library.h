@@ -47,7 +47,6 @@ inline AUEffectBase* asKernelUnit(AUEffectBase& unit) { return &unit; }
 template <class Unit>
 using AUPlugInFactory = AUBaseFactory<Unit>;
 
-// Host's main thread: the version selector's answer.
 #define KORVANE_AU_VERSION_OVERRIDE(version) \
     AUResult Version() override { return version; }
 

@@ -16,6 +16,7 @@ public:
     // Host's main thread (close).
     ~KorvaneMono() override;
 
+    // Host's main thread: the version selector's answer (older library only).
     KORVANE_AU_VERSION_OVERRIDE(kKorvaneMonoVersion)
     // Host's main thread: the base's channel check and kernels, then a reset.
     AUResult Initialize() override;
