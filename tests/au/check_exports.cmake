@@ -3,8 +3,9 @@
 if(WINDOWS)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[^\n]*\n)*)" table "${dump}")
-  string(REGEX MATCHALL "\\][ \t]+[A-Za-z_][A-Za-z0-9_@]*" names "${CMAKE_MATCH_1}")
-  list(TRANSFORM names REPLACE "^\\][ \t]+" "")
+  # One name per table line, without the "[ n]" (brackets would hold a CMake list together).
+  string(REGEX REPLACE "[ \t]*\\[[ 0-9]*\\][ \t]+([A-Za-z_][A-Za-z0-9_@]*)[^\n]*\n" "\\1;" names "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE ";$" "" names "${names}")
 else()
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
   string(REGEX MATCHALL "[^\n]+" lines "${dump}")
