@@ -5,5 +5,5 @@
 
 #include "korvane_mono.h"
 
-// Host's main thread, when the host opens an instance; null when out of memory.
+// Host's main thread: the system calls it for every instance a host opens.
 extern "C" AudioComponentPlugInInterface* KorvaneMonoFactory(const AudioComponentDescription* inDesc);
