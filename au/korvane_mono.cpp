@@ -26,14 +26,14 @@ KorvaneMono::KorvaneMono(AudioUnit component) : AUEffectBase(component, true) {
 
 KorvaneMono::~KorvaneMono() = default;
 
-ComponentResult KorvaneMono::Initialize() {
-    const ComponentResult result = AUEffectBase::Initialize();
+AUResult KorvaneMono::Initialize() {
+    const AUResult result = AUEffectBase::Initialize();
     if (result == noErr) Reset(kAudioUnitScope_Global, 0);
     return result;
 }
 
-ComponentResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
-                                              AudioUnitParameterInfo& outParameterInfo) {
+AUResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                                       AudioUnitParameterInfo& outParameterInfo) {
     outParameterInfo.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable;
     if (inScope != kAudioUnitScope_Global || !korvane::isControlIndex(inParameterID))
         return kAudioUnitErr_InvalidParameter;
@@ -50,7 +50,7 @@ ComponentResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitP
     return noErr;
 }
 
-ComponentResult KorvaneMono::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID, CFArrayRef*) {
+AUResult KorvaneMono::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID, CFArrayRef*) {
     return kAudioUnitErr_InvalidProperty;
 }
 
@@ -60,4 +60,4 @@ Float64 KorvaneMono::GetLatency() { return 0.0; }
 
 Float64 KorvaneMono::GetTailTime() { return 0.0; }
 
-AUKernelBase* KorvaneMono::NewKernel() { return new KorvaneMonoKernel(this); }
+AUKernelHandle KorvaneMono::NewKernel() { return AUKernelHandle(new KorvaneMonoKernel(*this)); }
