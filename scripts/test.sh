@@ -2,6 +2,9 @@
 # Installs what is missing, then builds and runs every test in every build
 # we ship or check: x86-64 gcc and clang, 32-bit x86, ASan+UBSan, TSan, and
 # the two Windows builds under Wine; then a bounded libFuzzer run (fuzz).
+# The Linux builds also build the Audio Unit against Apple's AudioUnitSDK and
+# test it, whenever its sources are found (KORVANE_AU_SDK_DIR, or
+# ../shared/third_party/AudioUnitSDK beside the project).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,11 +13,26 @@ cd "$(dirname "$0")/.."
 presets=(release clang i686 sanitize tsan mingw64 mingw32 fuzz)
 [ $# -gt 0 ] && presets=("$@")
 
+au_sdk=${KORVANE_AU_SDK_DIR:-}
+if [ -n "$au_sdk" ] && [ ! -f "$au_sdk/src/AudioUnitSDK/AUBase.cpp" ]; then
+  echo "KORVANE_AU_SDK_DIR=$au_sdk holds no AudioUnitSDK sources (src/AudioUnitSDK/AUBase.cpp)" >&2
+  exit 1
+fi
+if [ -z "$au_sdk" ] && [ -f ../shared/third_party/AudioUnitSDK/src/AudioUnitSDK/AUBase.cpp ]; then
+  au_sdk=$(cd ../shared/third_party/AudioUnitSDK && pwd)
+fi
+if [ -n "$au_sdk" ]; then
+  au_note="Audio Unit: built and tested against Apple's AudioUnitSDK ($au_sdk) and against our stand-in"
+else
+  au_note="Audio Unit: Apple's AudioUnitSDK NOT found (set KORVANE_AU_SDK_DIR or provide ../shared/third_party/AudioUnitSDK); only the stand-in class library is built and tested"
+fi
+echo "$au_note"
+
 run_preset() {
   local p=$1
   echo "=== $p ==="
   if [ "$p" = fuzz ]; then run_fuzz; return; fi
-  cmake --preset "$p" >/dev/null
+  cmake --preset "$p" -DKORVANE_AU_SDK_DIR="$au_sdk" >/dev/null
   cmake --build --preset "$p"
   case $p in
     # Wine now and then fails to start a test program at all ("ShellExecuteEx
@@ -80,4 +98,5 @@ if [ $# -eq 0 ]; then
   cmake --preset bench >/dev/null
   cmake --build --preset bench
 fi
+echo "$au_note"
 echo "all test builds passed: ${presets[*]}"
