@@ -43,15 +43,18 @@ run_preset() {
   esac
 }
 
-# libFuzzer over the plug-in's host interface, for a bounded time.
+# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3), each for a
+# bounded time.
 run_fuzz() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
-  local corpus
-  corpus=$(mktemp -d)
-  ./build/fuzz/tests/vst/vst_fuzz -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
-    -print_final_stats=1 "$corpus"
-  rm -rf "$corpus"
+  local corpus target
+  for target in vst/vst_fuzz vst3/vst3_fuzz; do
+    corpus=$(mktemp -d)
+    "./build/fuzz/tests/$target" -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
+      -print_final_stats=1 "$corpus"
+    rm -rf "$corpus"
+  done
 }
 
 wine_up=0
@@ -78,7 +81,9 @@ package_windows() {
   cpack --config build/mingw64/CPackConfig.cmake -B "$out"
   sh tests/packaging/check_windows_zip.sh "$out/$name.zip" tests/packaging/windows_archive_files.txt \
     Korvane64.dll x86_64-w64-mingw32-objdump build/mingw64/tests/vst/vst_tests.exe \
-    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe
+    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe \
+    Korvane.vst3/Contents/x86_64-win/Korvane.vst3 x86_64-w64-mingw32-objdump build/mingw64/tests/vst3/vst3_tests.exe \
+    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe
 }
 
 windows_built=""
