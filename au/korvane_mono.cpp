@@ -26,14 +26,14 @@ KorvaneMono::KorvaneMono(AudioUnit component) : AUEffectBase(component, true) {
 
 KorvaneMono::~KorvaneMono() = default;
 
-ComponentResult KorvaneMono::Initialize() {
-    const ComponentResult result = AUEffectBase::Initialize();
+AUResult KorvaneMono::Initialize() {
+    const AUResult result = AUEffectBase::Initialize();
     if (result == noErr) Reset(kAudioUnitScope_Global, 0);
     return result;
 }
 
-ComponentResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
-                                              AudioUnitParameterInfo& outParameterInfo) {
+AUResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                                       AudioUnitParameterInfo& outParameterInfo) {
     outParameterInfo.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable;
     if (inScope != kAudioUnitScope_Global || !korvane::isControlIndex(inParameterID))
         return kAudioUnitErr_InvalidParameter;
@@ -50,12 +50,14 @@ ComponentResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitP
     return noErr;
 }
 
-ComponentResult KorvaneMono::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID, CFArrayRef*) {
+AUResult KorvaneMono::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID, CFArrayRef*) {
     return kAudioUnitErr_InvalidProperty;
 }
 
-Float64 KorvaneMono::GetLatency() { return 0.0 * (1.0 / GetSampleRate()); }
+// No latency and no tail: 0 seconds whatever the sample rate (0 samples
+// times the length of one would be NaN at a rate of 0 or infinity).
+Float64 KorvaneMono::GetLatency() { return 0.0; }
 
-Float64 KorvaneMono::GetTailTime() { return 0.0 * (1.0 / GetSampleRate()); }
+Float64 KorvaneMono::GetTailTime() { return 0.0; }
 
-AUKernelBase* KorvaneMono::NewKernel() { return new KorvaneMonoKernel(this); }
+AUKernelHandle KorvaneMono::NewKernel() { return AUKernelHandle(new KorvaneMonoKernel(*this)); }

@@ -2,12 +2,12 @@
 // kernel per channel that runs the mono processor on its own state.
 #pragma once
 
-#include "AUEffectBase.h"
+#include "class_library.h"
 #include "mono_processor.h"
 
 // Major (16 bits), minor (8 bits), patch (8 bits): 1.0.0. The bundle's
 // registration lists the same number.
-inline constexpr ComponentResult kKorvaneMonoVersion = 0x00010000;
+inline constexpr UInt32 kKorvaneMonoVersion = 0x00010000;
 
 class KorvaneMono : public AUEffectBase {
 public:
@@ -16,17 +16,17 @@ public:
     // Host's main thread (close).
     ~KorvaneMono() override;
 
-    // Host's main thread.
-    ComponentResult Version() override { return kKorvaneMonoVersion; }
+    // Host's main thread: the version selector's answer (older library only).
+    KORVANE_AU_VERSION_OVERRIDE(kKorvaneMonoVersion)
     // Host's main thread: the base's channel check and kernels, then a reset.
-    ComponentResult Initialize() override;
+    AUResult Initialize() override;
 
     // Host's main thread; may run while audio runs.
-    ComponentResult GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
-                                     AudioUnitParameterInfo& outParameterInfo) override;
+    AUResult GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                              AudioUnitParameterInfo& outParameterInfo) override;
     // Host's main thread; no parameter has named values.
-    ComponentResult GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
-                                             CFArrayRef* outStrings) override;
+    AUResult GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                                      CFArrayRef* outStrings) override;
 
     // Host's main thread or render thread.
     Float64 GetLatency() override;
@@ -36,22 +36,22 @@ public:
     bool SupportsTail() override { return true; }
 
     // Host's main thread, during initialisation; the base owns the result.
-    AUKernelBase* NewKernel() override;
+    AUKernelHandle NewKernel() override;
 
     // One channel's processing state and its call into the mono processor.
     class KorvaneMonoKernel : public AUKernelBase {
     public:
-        explicit KorvaneMonoKernel(AUEffectBase* inAudioUnit);
+        explicit KorvaneMonoKernel(AUEffectBase& inAudioUnit);
         ~KorvaneMonoKernel() override;
 
         // Thread of the unit's initialise, reset or bypass change: clears the
         // gain computer and draws a new seed from rand().
         void Reset() override;
         // Audio thread. Reads the sample rate and the four parameters once,
-        // then processes inFramesToProcess frames at stride inNumChannels.
-        // Leaves ioSilence as the caller preset it.
-        void Process(const Float32* inSourceP, Float32* inDestP, UInt32 inFramesToProcess, UInt32 inNumChannels,
-                     bool& ioSilence) override;
+        // then processes inFramesToProcess frames of its channel, at the
+        // stride the class library gives. Leaves ioSilence as the caller
+        // preset it.
+        void Process(KORVANE_AU_PROCESS_PARAMETERS) override;
 
         const korvane::GainState& channelGainState() const { return state.gain; }
         korvane::NoiseState channelNoise() const { return state.noise; }

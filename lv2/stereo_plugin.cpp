@@ -1,6 +1,8 @@
 // "Korvane": stereo in and out through the stereo processor's 32-bit path,
-// both channels sharing one gain computer. Like the VST instance, the state
-// is seeded once, at instantiation, and nothing resets it afterwards.
+// both channels sharing one gain computer. Like the VST instance, the
+// generators are seeded once, at instantiation; every activate() returns
+// the instance to that state (cleared gain computer, the same seeds), so
+// nothing of its history carries over and no new seed is drawn.
 #include <cstdint>
 #include <new>
 
@@ -14,6 +16,7 @@ namespace {
 
 struct StereoPlugin {
     StereoState state{};
+    StereoState instantiated{};  // as seeded at instantiation
     double sampleRate = 0.0;
     ControlPorts controls;
     const float* inputs[2] = {nullptr, nullptr};
@@ -26,6 +29,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
     if (!plugin) return nullptr;
     plugin->sampleRate = sampleRate;
     plugin->state = freshStereoState();
+    plugin->instantiated = plugin->state;
     return plugin;
 }
 
@@ -45,8 +49,12 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     }
 }
 
-// Host's main thread. The state carries on: the instance is seeded once.
-void activate(LV2_Handle) {}
+// Host's main thread, never during run(): back to the state of
+// instantiation, so that the output after it depends on nothing before.
+void activate(LV2_Handle handle) {
+    auto* plugin = static_cast<StereoPlugin*>(handle);
+    plugin->state = plugin->instantiated;
+}
 
 // Audio thread. Controls are read once; buffers may be in place.
 void run(LV2_Handle handle, uint32_t sampleCount) {

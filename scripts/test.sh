@@ -2,6 +2,9 @@
 # Installs what is missing, then builds and runs every test in every build
 # we ship or check: x86-64 gcc and clang, 32-bit x86, ASan+UBSan, TSan, and
 # the two Windows builds under Wine; then a bounded libFuzzer run (fuzz).
+# The Linux builds also build the Audio Unit against Apple's AudioUnitSDK and
+# test it, whenever its sources are found (KORVANE_AU_SDK_DIR, or
+# ../shared/third_party/AudioUnitSDK beside the project).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,11 +13,26 @@ cd "$(dirname "$0")/.."
 presets=(release clang i686 sanitize tsan mingw64 mingw32 fuzz)
 [ $# -gt 0 ] && presets=("$@")
 
+au_sdk=${KORVANE_AU_SDK_DIR:-}
+if [ -n "$au_sdk" ] && [ ! -f "$au_sdk/src/AudioUnitSDK/AUBase.cpp" ]; then
+  echo "KORVANE_AU_SDK_DIR=$au_sdk holds no AudioUnitSDK sources (src/AudioUnitSDK/AUBase.cpp)" >&2
+  exit 1
+fi
+if [ -z "$au_sdk" ] && [ -f ../shared/third_party/AudioUnitSDK/src/AudioUnitSDK/AUBase.cpp ]; then
+  au_sdk=$(cd ../shared/third_party/AudioUnitSDK && pwd)
+fi
+if [ -n "$au_sdk" ]; then
+  au_note="Audio Unit: built and tested against Apple's AudioUnitSDK ($au_sdk) and against our stand-in"
+else
+  au_note="Audio Unit: Apple's AudioUnitSDK NOT found (set KORVANE_AU_SDK_DIR or provide ../shared/third_party/AudioUnitSDK); only the stand-in class library is built and tested"
+fi
+echo "$au_note"
+
 run_preset() {
   local p=$1
   echo "=== $p ==="
   if [ "$p" = fuzz ]; then run_fuzz; return; fi
-  cmake --preset "$p" >/dev/null
+  cmake --preset "$p" -DKORVANE_AU_SDK_DIR="$au_sdk" >/dev/null
   cmake --build --preset "$p"
   case $p in
     # Wine now and then fails to start a test program at all ("ShellExecuteEx
@@ -25,15 +43,18 @@ run_preset() {
   esac
 }
 
-# libFuzzer over the plug-in's host interface, for a bounded time.
+# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3), each for a
+# bounded time.
 run_fuzz() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
-  local corpus
-  corpus=$(mktemp -d)
-  ./build/fuzz/tests/vst/vst_fuzz -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
-    -print_final_stats=1 "$corpus"
-  rm -rf "$corpus"
+  local corpus target
+  for target in vst/vst_fuzz vst3/vst3_fuzz; do
+    corpus=$(mktemp -d)
+    "./build/fuzz/tests/$target" -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
+      -print_final_stats=1 "$corpus"
+    rm -rf "$corpus"
+  done
 }
 
 wine_up=0
@@ -60,7 +81,9 @@ package_windows() {
   cpack --config build/mingw64/CPackConfig.cmake -B "$out"
   sh tests/packaging/check_windows_zip.sh "$out/$name.zip" tests/packaging/windows_archive_files.txt \
     Korvane64.dll x86_64-w64-mingw32-objdump build/mingw64/tests/vst/vst_tests.exe \
-    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe
+    Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe \
+    Korvane.vst3/Contents/x86_64-win/Korvane.vst3 x86_64-w64-mingw32-objdump build/mingw64/tests/vst3/vst3_tests.exe \
+    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe
 }
 
 windows_built=""
@@ -75,4 +98,5 @@ if [ $# -eq 0 ]; then
   cmake --preset bench >/dev/null
   cmake --build --preset bench
 fi
+echo "$au_note"
 echo "all test builds passed: ${presets[*]}"

@@ -4,14 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -19,12 +16,17 @@
 #include <vector>
 
 #include "atomic_output.h"
+#include "chunk_file.h"
 #include "control_state.h"
+#include "file_identity.h"
+#include "input_extent.h"
 #include "level_meter.h"
 #include "level_plot.h"
 #include "mono_engine.h"
+#include "output_container.h"
 #include "render_options.h"
 #include "render_report.h"
+#include "signal_cleanup.h"
 #include "sound_file.h"
 #include "vst_engine.h"
 #include "vst_host.h"
@@ -35,9 +37,9 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void onSignal(int) { gInterrupted = 1; }
+// Samples in one processing block, all channels together: bounds the
+// buffers (128 MiB of doubles) whatever --block and the channel count are.
+constexpr int64_t kMaxBlockSamples = int64_t{1} << 24;
 
 int report(int status, const std::string& message) {
     std::fprintf(stderr, "korvane-render: %s\n", message.c_str());
@@ -70,20 +72,6 @@ std::string findKorvanePlugin() {
     for (const std::string& c : candidates)
         if (access(c.c_str(), R_OK) == 0) return c;
     return {};
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>& data, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 bool writeAll(int fd, const void* data, size_t size, const std::string& name, std::string& error) {
@@ -125,10 +113,6 @@ bool renderFrames(SoundReader& reader, SoundWriter& writer, int32_t blockSize, P
     const int64_t perRead = std::max<int64_t>(1, (int64_t{1} << 20) / channels / blockSize) * blockSize;
     std::vector<Sample> buffer(static_cast<size_t>(perRead) * channels);
     for (;;) {
-        if (gInterrupted) {
-            error = "interrupted; " + std::string("nothing was written");
-            return false;
-        }
         const int64_t got = reader.read(buffer.data(), perRead);
         if (got <= 0) break;
         inMeter.add(buffer.data(), got);
@@ -149,6 +133,45 @@ bool renderFrames(SoundReader& reader, SoundWriter& writer, int32_t blockSize, P
     return true;
 }
 
+// No two of the files a run reads and writes may be one file, whatever the
+// names: nothing would be read after it was replaced, or written twice.
+// OUTPUT may be INPUT with --overwrite, and --save-chunk may be --chunk:
+// each is read whole before anything is replaced.
+bool checkDistinctFiles(const RenderOptions& options, std::string& error) {
+    struct Role {
+        std::string name;
+        const std::string& path;
+        bool written;
+    };
+    const Role roles[] = {{"INPUT", options.input, false},
+                          {"OUTPUT", options.output, true},
+                          {"--chunk", options.chunkFile, false},
+                          {"--plot", options.plotFile, true},
+                          {"--save-chunk", options.saveChunkFile, true}};
+    constexpr size_t kRoles = std::size(roles);
+    FileIdentity ids[kRoles];
+    for (size_t i = 0; i < kRoles; ++i)
+        if (!roles[i].path.empty()) ids[i] = identifyFile(roles[i].path);
+    for (size_t i = 0; i < kRoles; ++i) {
+        for (size_t j = i + 1; j < kRoles; ++j) {
+            const Role &a = roles[i], &b = roles[j];
+            if (a.path.empty() || b.path.empty() || !(a.written || b.written) || !sameFile(ids[i], ids[j])) continue;
+            if (a.name == "INPUT" && b.name == "OUTPUT") {
+                if (options.overwrite) continue;
+                error = b.path + ": is the input file; give --overwrite to replace it";
+            } else if (a.name == "--chunk" && b.name == "--save-chunk") {
+                continue;
+            } else if ((a.name == "INPUT" || a.name == "OUTPUT") && (b.name == "--plot" || b.name == "--save-chunk")) {
+                error = b.path + ": is the input or output file; give the plot or state a file of its own";
+            } else {
+                error = b.path + ": " + a.name + " and " + b.name + " name the same file; give each a file of its own";
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 int run(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     RenderOptions options;
@@ -158,20 +181,16 @@ int run(int argc, char** argv) {
         std::fputs(renderUsage().c_str(), stdout);
         return 0;
     }
+    // From here a signal removes this run's temporary files and ends it
+    // with status 1, wherever it arrives (a blocked read included).
+    installCleanupHandlers("korvane-render");
     for (const std::string& w : parsed.warnings) report(0, "warning: " + w);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-
     std::string error;
+    if (!checkDistinctFiles(options, error)) return report(kUsage, error);
     SoundReader reader;
     if (!reader.open(options.input, error)) return report(kFailure, error);
     const SoundFormat& in = reader.format();
-    if (isSameFile(options.input, options.output) && !options.overwrite)
-        return report(kUsage, options.output + ": is the input file; give --overwrite to replace it");
-    for (const std::string* extra : {&options.plotFile, &options.saveChunkFile})
-        if (!extra->empty() && (isSameFile(options.input, *extra) || isSameFile(options.output, *extra)))
-            return report(kUsage, *extra + ": is the input or output file; give the plot or state a file of its own");
 
     bool stereo = in.channels == 2;
     if (options.engine == EngineChoice::Mono) stereo = false;
@@ -181,14 +200,28 @@ int run(int argc, char** argv) {
     if (options.useDouble && !stereo) return report(kUsage, "--double: the mono engine has a 32-bit path only");
     if (!stereo && !options.pluginPath.empty())
         report(0, "warning: --plugin is not used: " + options.input + " goes through the mono engine");
+    if (int64_t{options.blockSize} * in.channels > kMaxBlockSamples)
+        return report(kUsage, "--block " + std::to_string(options.blockSize) + ": too large for " +
+                                  std::to_string(in.channels) + " channels (a block holds at most " +
+                                  std::to_string(kMaxBlockSamples) + " samples); at most " +
+                                  std::to_string(kMaxBlockSamples / in.channels) + " frames for this file");
 
     SoundFormat outFormat;
     if (!outputFormat(in, options.format, outFormat, error)) return report(kUsage, error);
+    ContainerPlan plan;
+    if (!planContainer(outFormat, reader.isRegularFile() ? in.frames : -1, options.output, plan, error))
+        return report(kFailure, error);
+    if (reader.isRegularFile()) {
+        const std::string extent = inputExtentWarning(reader.fd(), in, reader.dataOffset(), options.input);
+        if (!extent.empty()) report(0, "warning: " + extent);
+    }
 
+    // Korvane's saved state has its fixed size; another plug-in's is bounded.
+    const bool ownPlugin = !stereo || options.pluginPath.empty();
+    const size_t chunkLimit = ownPlugin ? kControlStateBytes : kMaxForeignChunkBytes;
     std::vector<uint8_t> chunk;
     if (!options.chunkFile.empty()) {
-        if (!readFile(options.chunkFile, chunk, error)) return report(kFailure, error);
-        const bool ownPlugin = !stereo || options.pluginPath.empty();
+        if (!readChunkFile(options.chunkFile, chunkLimit, chunk, error)) return report(kFailure, error);
         if (ownPlugin && chunk.size() != kControlStateBytes)
             return report(kFailure, options.chunkFile + ": a saved state has " + std::to_string(kControlStateBytes) +
                                         " bytes, this file has " + std::to_string(chunk.size()));
@@ -230,8 +263,11 @@ int run(int argc, char** argv) {
             host.setParameter(index, value);
         }
         if (!options.saveChunkFile.empty()) {
-            savedState = host.getChunk();
-            if (savedState.empty()) return report(kFailure, "--save-chunk: the plug-in gave no saved state");
+            if (!host.getChunk(chunkLimit, savedState, error)) return report(kFailure, "--save-chunk: " + error);
+            if (ownPlugin && savedState.size() != kControlStateBytes)
+                return report(kFailure, "--save-chunk: the plug-in's saved state has " +
+                                            std::to_string(savedState.size()) + " bytes, not " +
+                                            std::to_string(kControlStateBytes));
         }
         if (options.pluginPath.empty()) {
             ControlSet now;
@@ -260,7 +296,7 @@ int run(int argc, char** argv) {
     }
 
     SoundWriter writer;
-    if (!writer.open(audioOut.fd(), options.output, outFormat, error)) return report(kFailure, error);
+    if (!writer.open(audioOut.fd(), options.output, plan, error)) return report(kFailure, error);
 
     // Level windows of 10 ms, longer for long files so a plot stays near
     // 1500 points; the frame count is a guess for streams that do not know it.
@@ -293,6 +329,20 @@ int run(int argc, char** argv) {
     if (!writer.close(error)) return report(kFailure, error);
     inMeter.finish();
     outMeter.finish();
+    if (reader.isRegularFile() && frames < in.frames)
+        report(0, "warning: " + options.input + ": ended after " + std::to_string(frames) + " of the " +
+                      std::to_string(in.frames) + " frames its header states");
+
+    // The core's answer stands, but is not hidden: counted, reported, and
+    // written as 0 where the encoding has no NaN.
+    const int64_t nonFinite = outMeter.nonFinite();
+    if (nonFinite > 0) {
+        const std::string what = options.output + ": " + std::to_string(nonFinite) + " output sample" +
+                                 (nonFinite == 1 ? " is" : "s are") + " NaN or infinite";
+        if (options.strict) return report(kFailure, what + "; nothing was written (--strict)");
+        report(0, "warning: " + what +
+                      (isIntegerFormat(outFormat.format) ? " (written as 0)" : " (kept as they are in float samples)"));
+    }
 
     if (!options.plotFile.empty()) {
         LevelPlotData plot;
@@ -309,11 +359,16 @@ int run(int argc, char** argv) {
         !writeAll(chunkOut.fd(), savedState.data(), savedState.size(), options.saveChunkFile, error))
         return report(kFailure, error);
 
-    // The audio goes last of the staged files: until it is in place, a
-    // failure leaves the render's main target untouched.
-    if (!options.plotFile.empty() && !plotOut.commit(error)) return report(kFailure, error);
-    if (!options.saveChunkFile.empty() && !chunkOut.commit(error)) return report(kFailure, error);
-    if (!audioOut.commit(error)) return report(kFailure, error);
+    // Everything is written; every target is flushed and checked before the
+    // first rename, and the audio goes last. From here on a signal waits:
+    // the outcome no longer depends on it.
+    SignalBlock block;
+    block.holdForGood();
+    std::vector<AtomicOutput*> outputs;
+    if (!options.plotFile.empty()) outputs.push_back(&plotOut);
+    if (!options.saveChunkFile.empty()) outputs.push_back(&chunkOut);
+    outputs.push_back(&audioOut);
+    if (!commitInOrder(outputs, error)) return report(kFailure, error);
 
     RenderSummary summary;
     summary.frames = frames;
@@ -321,6 +376,7 @@ int run(int argc, char** argv) {
     summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     summary.peakIn = inMeter.peak();
     summary.peakOut = outMeter.peak();
+    summary.nonFiniteOut = nonFinite;
     std::printf("%s: %s\n", options.output.c_str(), summaryLine(summary).c_str());
     return 0;
 }

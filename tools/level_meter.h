@@ -2,8 +2,10 @@
 // all channels in consecutive windows of a fixed length, and overall.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace korvane {
@@ -12,13 +14,18 @@ class LevelMeter {
 public:
     LevelMeter(int channels, int64_t windowFrames) : channels_(channels), windowFrames_(windowFrames) {}
 
-    // NaN samples are passed over (fmax keeps the other operand).
+    // NaN and infinite samples are counted and left out of the levels.
     template <class Sample>
     void add(const Sample* interleaved, int64_t frames) {
         for (int64_t f = 0; f < frames; ++f) {
             const Sample* frame = interleaved + f * channels_;
-            for (int c = 0; c < channels_; ++c)
-                current_ = std::fmax(current_, std::fabs(static_cast<double>(frame[c])));
+            for (int c = 0; c < channels_; ++c) {
+                const double magnitude = std::fabs(static_cast<double>(frame[c]));
+                if (magnitude <= std::numeric_limits<double>::max())
+                    current_ = std::max(current_, magnitude);
+                else
+                    ++nonFinite_;
+            }
             if (++inWindow_ == windowFrames_) closeWindow();
         }
     }
@@ -31,6 +38,7 @@ public:
     const std::vector<float>& windows() const { return windows_; }
     int64_t windowFrames() const { return windowFrames_; }
     double peak() const { return peak_; }
+    int64_t nonFinite() const { return nonFinite_; }
 
 private:
     void closeWindow() {
@@ -42,6 +50,7 @@ private:
 
     int channels_;
     int64_t windowFrames_;
+    int64_t nonFinite_ = 0;
     int64_t inWindow_ = 0;
     double current_ = 0.0;
     double peak_ = 0.0;

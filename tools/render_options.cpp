@@ -21,8 +21,33 @@ constexpr FormatName kFormatNames[] = {
     {SampleFormat::Float32, "float32"}, {SampleFormat::Float64, "float64"},
 };
 
+// A plain decimal number: an optional sign, digits with at most one point
+// (at least one digit in all), an optional exponent. No spaces, no hex, no
+// "inf" or "nan", which strtod alone would take.
+bool isPlainDecimal(const std::string& text) {
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
 bool parseFloat(const std::string& text, float& value) {
-    if (text.empty()) return false;
+    if (!isPlainDecimal(text)) return false;
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -45,6 +70,13 @@ bool parseUnsigned(const std::string& text, unsigned long long maxValue, unsigne
 }
 
 }  // namespace
+
+std::string rangeText(int index) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g to %g", static_cast<double>(kControls[index].minValue),
+                  static_cast<double>(kControls[index].maxValue));
+    return text;
+}
 
 std::string controlOptionName(int index) {
     std::string name = kControls[index].symbol;
@@ -111,7 +143,8 @@ ParseOutcome parseRenderOptions(int argc, const char* const* argv, RenderOptions
             float f;
             if (!parseFloat(v, f)) return fail(option + ": '" + v + "' is not a number");
             if (f < kControls[control].minValue || f > kControls[control].maxValue)
-                out.warnings.push_back(option + " " + v + " is outside 0 to 1; passed on unchanged");
+                out.warnings.push_back(option + " " + v + " is outside " + rangeText(control) +
+                                       "; passed on unchanged");
             options.controls[control] = f;
         } else if (name == "param") {
             if (!value(v)) return fail(option + ": needs INDEX=VALUE");
@@ -167,6 +200,8 @@ ParseOutcome parseRenderOptions(int argc, const char* const* argv, RenderOptions
             if (!flag(options.quiet)) return fail(option + ": takes no value");
         } else if (name == "overwrite") {
             if (!flag(options.overwrite)) return fail(option + ": takes no value");
+        } else if (name == "strict") {
+            if (!flag(options.strict)) return fail(option + ": takes no value");
         } else if (name == "help") {
             options.help = true;
             return out;
@@ -177,6 +212,8 @@ ParseOutcome parseRenderOptions(int argc, const char* const* argv, RenderOptions
     if (files.size() != 2)
         return fail(files.size() < 2 ? "needs INPUT and OUTPUT (see --help)"
                                      : "unexpected argument '" + files[2] + "' (takes INPUT and OUTPUT)");
+    if (files[0].empty()) return fail("INPUT is an empty file name");
+    if (files[1].empty()) return fail("OUTPUT is an empty file name");
     options.input = files[0];
     options.output = files[1];
     return out;
@@ -192,15 +229,16 @@ std::string renderUsage() {
         "format, sample rate and channel count, and is replaced only once the render\n"
         "has succeeded.\n"
         "\n"
-        "Controls (each a value from 0 to 1; values outside are passed on, with a warning):\n";
+        "Controls (values outside the range are passed on, with a warning):\n";
     for (int c = 0; c < kNumControls; ++c) {
         char line[160];
-        std::snprintf(line, sizeof line, "  --%-12s N   %s, default %.3g\n", controlOptionName(c).c_str(),
-                      kControls[c].name, static_cast<double>(kControls[c].defaultValue));
+        std::snprintf(line, sizeof line, "  --%-12s N   %s, %s, default %.3g\n", controlOptionName(c).c_str(),
+                      kControls[c].name, rangeText(c).c_str(), static_cast<double>(kControls[c].defaultValue));
         text += line;
     }
     text +=
         "  The default Thresh of 1.0 passes audio through unprocessed: lower it to compress.\n"
+        "  Values are plain decimal numbers (0.25, .5, -1, 2.5e-1).\n"
         "\n"
         "Options:\n"
         "  --chunk FILE       restore a saved " +
@@ -219,10 +257,19 @@ std::string renderUsage() {
         "  --format F         output samples: pcm16, pcm24, pcm32, float32 or float64\n"
         "  --plot FILE.svg    draw input and output level and the gain change\n"
         "  --overwrite        allow OUTPUT to be INPUT (replaced after the render)\n"
+        "  --strict           fail if any output sample is NaN or infinite\n"
         "  --quiet            no progress bar\n"
         "  --help             this text\n"
         "\n"
-        "Exit status: 0 done, 1 failure, 2 bad command line.\n";
+        "INPUT, OUTPUT and the files above are file names (\"-\" too); no two of them may\n"
+        "be the same file, apart from OUTPUT as INPUT with --overwrite and --save-chunk\n"
+        "as --chunk. Every output is written beside its target as .NAME.korvane-XXXXXX\n"
+        "and renamed over it once all are complete; a failure or a signal leaves every\n"
+        "target as it was. A WAV output that may pass 4 GiB is written as RF64 (plain\n"
+        "WAV while it stays smaller). NaN or infinite output samples are counted and\n"
+        "reported; integer formats write them as 0.\n"
+        "\n"
+        "Exit status: 0 done, 1 failure (or interrupted), 2 bad command line.\n";
     return text;
 }
 

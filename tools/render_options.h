@@ -36,6 +36,7 @@ struct RenderOptions {
     SampleFormat format = SampleFormat::Keep;
     bool quiet = false;
     bool overwrite = false;
+    bool strict = false;  // NaN or infinite output samples fail the render
     bool help = false;
 };
 
@@ -54,6 +55,8 @@ std::string renderUsage();
 
 // The option name of control i: its symbol with '_' turned into '-'.
 std::string controlOptionName(int index);
+// Control i's range from the table, "0 to 1".
+std::string rangeText(int index);
 
 const char* sampleFormatName(SampleFormat format);
 

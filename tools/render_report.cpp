@@ -62,7 +62,11 @@ std::string summaryLine(const RenderSummary& s) {
     std::snprintf(line, sizeof line, "%lld frames, %.3f s of audio in %.3f s (%s); peak in %s, out %s",
                   static_cast<long long>(s.frames), audioSeconds, s.wallSeconds, speed, dbText(s.peakIn).c_str(),
                   dbText(s.peakOut).c_str());
-    return line;
+    std::string text = line;
+    if (s.nonFiniteOut > 0)
+        text += "; " + std::to_string(s.nonFiniteOut) + " output sample" + (s.nonFiniteOut == 1 ? "" : "s") +
+                " NaN or infinite";
+    return text;
 }
 
 }  // namespace korvane

@@ -28,12 +28,14 @@ struct RenderSummary {
     int64_t frames = 0;
     double sampleRate = 0;
     double wallSeconds = 0;
-    double peakIn = 0;  // magnitudes
+    double peakIn = 0;  // magnitudes, of the finite samples
     double peakOut = 0;
+    int64_t nonFiniteOut = 0;  // NaN or infinite output samples
 };
 
 // "288000 frames, 6.000 s of audio in 0.041 s (146x real time); peak in
-// -0.42 dBFS, out -3.10 dBFS"
+// -0.42 dBFS, out -3.10 dBFS", then "; 12 output samples NaN or infinite"
+// when there are any.
 std::string summaryLine(const RenderSummary& summary);
 
 }  // namespace korvane

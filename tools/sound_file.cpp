@@ -1,20 +1,31 @@
 #include "sound_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+#include "output_container.h"
 
 namespace korvane {
 
 SoundReader::~SoundReader() {
     if (file_ != nullptr) sf_close(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool SoundReader::open(const std::string& path, std::string& error) {
+    // Opened here, not by libsndfile, so that every name is a file's name:
+    // libsndfile would take "-" for standard input.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
         error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
@@ -22,8 +33,9 @@ bool SoundReader::open(const std::string& path, std::string& error) {
         error = path + ": is a folder";
         return false;
     }
+    regular_ = S_ISREG(st.st_mode);
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    file_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (file_ == nullptr) {
         // libsndfile's message for unreadable files names the system error.
         const int code = sf_error(nullptr);
@@ -39,6 +51,8 @@ bool SoundReader::open(const std::string& path, std::string& error) {
         return false;
     }
     format_ = {info.frames, info.samplerate, info.channels, info.format};
+    // libsndfile leaves a file it has parsed at the start of the samples.
+    if (regular_) dataOffset_ = lseek(fd_, 0, SEEK_CUR);
     return true;
 }
 
@@ -77,14 +91,18 @@ bool outputFormat(const SoundFormat& input, SampleFormat wanted, SoundFormat& ou
     check.channels = output.channels;
     check.format = output.format;
     if (!sf_format_check(&check)) {
-        SF_FORMAT_INFO major{};
-        major.format = input.format & SF_FORMAT_TYPEMASK;
-        sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major);
         error = std::string("--format ") + sampleFormatName(wanted) + ": not possible in " +
-                (major.name != nullptr ? major.name : "this kind of") + " files";
+                containerName(input.format) + " files";
         return false;
     }
     return true;
+}
+
+std::string containerName(int format) {
+    SF_FORMAT_INFO major{};
+    major.format = format & SF_FORMAT_TYPEMASK;
+    sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major);
+    return major.name != nullptr ? major.name : "this kind of";
 }
 
 SoundWriter::~SoundWriter() {
@@ -92,38 +110,88 @@ SoundWriter::~SoundWriter() {
 }
 
 bool SoundWriter::open(int fd, const std::string& name, const SoundFormat& format, std::string& error) {
+    return open(fd, name, ContainerPlan::keep(format), error);
+}
+
+bool SoundWriter::open(int fd, const std::string& name, const ContainerPlan& plan, std::string& error) {
     name_ = name;
+    fd_ = fd;
+    channels_ = plan.format.channels;
+    integer_ = isIntegerFormat(plan.format.format);
+    byteLimit_ = plan.byteLimit;
+    containerName_ = containerName(plan.format.format);
     SF_INFO info{};
-    info.samplerate = format.sampleRate;
-    info.channels = format.channels;
-    info.format = format.format;
+    info.samplerate = plan.format.sampleRate;
+    info.channels = plan.format.channels;
+    info.format = plan.format.format;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
         error = name + ": cannot write: " + sf_strerror(nullptr);
         return false;
     }
+    // Before any sample: an RF64 file that ends small is written as WAV.
+    if (plan.rf64AutoDowngrade) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // The PEAK chunk of float files carries the time of writing; without it
     // the same render gives the same bytes.
     sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Integer files clip samples beyond full scale instead of wrapping them.
-    if (isIntegerFormat(format.format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (integer_) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
+}
+
+namespace {
+
+sf_count_t writeInterleaved(SNDFILE* file, const float* data, sf_count_t frames) {
+    return sf_writef_float(file, data, frames);
+}
+sf_count_t writeInterleaved(SNDFILE* file, const double* data, sf_count_t frames) {
+    return sf_writef_double(file, data, frames);
+}
+
+}  // namespace
+
+template <class Sample>
+bool SoundWriter::writeFrames(const Sample* interleaved, int64_t frames, std::string& error) {
+    const Sample* data = interleaved;
+    if (integer_) {
+        // A NaN has no value to clip to; 0 is written instead.
+        const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
+        size_t first = 0;
+        while (first < count && std::isfinite(interleaved[first])) ++first;
+        if (first < count) {
+            std::vector<Sample>& finite = [this]() -> std::vector<Sample>& {
+                if constexpr (std::is_same_v<Sample, float>)
+                    return finiteF_;
+                else
+                    return finiteD_;
+            }();
+            finite.assign(interleaved, interleaved + count);
+            for (size_t i = first; i < count; ++i)
+                if (!std::isfinite(finite[i])) finite[i] = Sample(0);
+            data = finite.data();
+        }
+    }
+    if (writeInterleaved(file_, data, frames) != frames) {
+        error = name_ + ": cannot write: " + sf_strerror(file_);
+        return false;
+    }
+    return withinLimit(error);
 }
 
 bool SoundWriter::write(const float* interleaved, int64_t frames, std::string& error) {
-    if (sf_writef_float(file_, interleaved, frames) != frames) {
-        error = name_ + ": cannot write: " + sf_strerror(file_);
-        return false;
-    }
-    return true;
+    return writeFrames(interleaved, frames, error);
 }
 
 bool SoundWriter::write(const double* interleaved, int64_t frames, std::string& error) {
-    if (sf_writef_double(file_, interleaved, frames) != frames) {
-        error = name_ + ": cannot write: " + sf_strerror(file_);
-        return false;
-    }
-    return true;
+    return writeFrames(interleaved, frames, error);
+}
+
+bool SoundWriter::withinLimit(std::string& error) {
+    struct stat st;
+    if (byteLimit_ == 0 || fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= byteLimit_) return true;
+    error = name_ + ": the output passed " + byteCountText(byteLimit_) + ", more than " + containerName_ +
+            " files can hold; nothing was written";
+    return false;
 }
 
 bool SoundWriter::close(std::string& error) {
@@ -137,7 +205,7 @@ bool SoundWriter::close(std::string& error) {
         error = name_ + ": cannot write: " + (why.empty() ? sf_error_number(closed) : why);
         return false;
     }
-    return true;
+    return withinLimit(error);
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render_options.h"
 
@@ -18,6 +19,8 @@ struct SoundFormat {
     int format = 0;  // libsndfile's major type | subtype
 };
 
+struct ContainerPlan;
+
 class SoundReader {
 public:
     SoundReader() = default;
@@ -26,9 +29,15 @@ public:
     SoundReader& operator=(const SoundReader&) = delete;
 
     // False and a one-line reason naming the path if the file is missing,
-    // unreadable or not audio libsndfile knows.
+    // unreadable or not audio libsndfile knows. The path is always a file's
+    // name ("-" too); a pipe is read as it streams.
     bool open(const std::string& path, std::string& error);
     const SoundFormat& format() const { return format_; }
+    // A regular file: its frame count is known before reading.
+    bool isRegularFile() const { return regular_; }
+    // The open descriptor, and where the samples start in it (-1 unknown).
+    int fd() const { return fd_; }
+    int64_t dataOffset() const { return dataOffset_; }
 
     // Reads up to frames frames; returns the number read (0 at the end).
     int64_t read(float* interleaved, int64_t frames);
@@ -38,6 +47,9 @@ public:
 
 private:
     SNDFILE* file_ = nullptr;
+    int fd_ = -1;
+    bool regular_ = false;
+    int64_t dataOffset_ = -1;
     SoundFormat format_;
 };
 
@@ -48,17 +60,32 @@ public:
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    // Writes into the open descriptor fd (which stays the caller's). name is
-    // used in messages only.
+    // Writes into the open descriptor fd (which stays the caller's), in the
+    // container the plan says (output_container.h); the first form keeps
+    // format as it is. name is used in messages only.
     bool open(int fd, const std::string& name, const SoundFormat& format, std::string& error);
+    bool open(int fd, const std::string& name, const ContainerPlan& plan, std::string& error);
+    // Integer encodings write NaN and infinite samples as 0; float ones
+    // keep them. Fails once the file passes its container's size limit.
     bool write(const float* interleaved, int64_t frames, std::string& error);
     bool write(const double* interleaved, int64_t frames, std::string& error);
     // Finishes the header; the file is complete after this.
     bool close(std::string& error);
 
 private:
+    template <class Sample>
+    bool writeFrames(const Sample* interleaved, int64_t frames, std::string& error);
+    bool withinLimit(std::string& error);
+
     SNDFILE* file_ = nullptr;
+    int fd_ = -1;
     std::string name_;
+    int channels_ = 0;
+    bool integer_ = false;
+    uint64_t byteLimit_ = 0;
+    std::string containerName_;
+    std::vector<float> finiteF_;  // a block with its non-finite samples set to 0
+    std::vector<double> finiteD_;
 };
 
 // The output format: input's format with the sample encoding that --format
@@ -67,5 +94,8 @@ bool outputFormat(const SoundFormat& input, SampleFormat wanted, SoundFormat& ou
 
 // True for integer sample encodings, where out-of-range samples are clipped.
 bool isIntegerFormat(int format);
+
+// The container's name as libsndfile gives it ("WAV (Microsoft)").
+std::string containerName(int format);
 
 }  // namespace korvane

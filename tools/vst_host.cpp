@@ -24,11 +24,13 @@ HostContext& contextOf(AEffect* effect) {
     return gLoadingContext;
 }
 
-void boundedCopy(void* ptr, const char* text, size_t limit) {
+// A plug-in's buffer for the host's vendor and product strings holds 64
+// bytes, the terminator included: at most that many are written.
+void copyHostString(void* ptr, const char* text, size_t bufferBytes) {
     if (ptr == nullptr) return;
     char* out = static_cast<char*>(ptr);
-    std::strncpy(out, text, limit);
-    out[limit] = '\0';
+    std::strncpy(out, text, bufferBytes - 1);
+    out[bufferBytes - 1] = '\0';
 }
 
 // Called by the plug-in, from the thread that called into it (the tool's
@@ -40,8 +42,8 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*
         case audioMasterGetSampleRate: return static_cast<VstIntPtr>(contextOf(effect).sampleRate);
         case audioMasterGetBlockSize: return contextOf(effect).blockSize;
         case audioMasterGetCurrentProcessLevel: return kProcessLevelOffline;
-        case audioMasterGetVendorString: boundedCopy(ptr, "Korvane project", kVstMaxVendorStrLen); return 1;
-        case audioMasterGetProductString: boundedCopy(ptr, "korvane-render", kVstMaxProductStrLen); return 1;
+        case audioMasterGetVendorString: copyHostString(ptr, "Korvane project", kVstMaxVendorStrLen); return 1;
+        case audioMasterGetProductString: copyHostString(ptr, "korvane-render", kVstMaxProductStrLen); return 1;
         case audioMasterGetVendorVersion: return 1000;
         default: return 0;  // automation, idle, time info, canDo and the rest
     }
@@ -139,12 +141,24 @@ void VstHost::setChunk(const std::vector<uint8_t>& data) {
     dispatch(effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data());
 }
 
-std::vector<uint8_t> VstHost::getChunk() {
-    void* data = nullptr;
-    const VstIntPtr size = dispatch(effGetChunk, 0, 0, &data);
-    if (data == nullptr || size <= 0) return {};
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
+bool VstHost::getChunk(size_t maxBytes, std::vector<uint8_t>& data, std::string& error) {
+    void* chunk = nullptr;
+    const VstIntPtr size = dispatch(effGetChunk, 0, 0, &chunk);
+    data.clear();
+    if (chunk == nullptr || size <= 0) {
+        error = "the plug-in gave no saved state";
+        return false;
+    }
+    // The size cannot be checked against the plug-in's buffer; an absurd
+    // one is refused rather than read.
+    if (static_cast<size_t>(size) > maxBytes) {
+        error = "the plug-in's saved state claims " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(maxBytes) + " it may have";
+        return false;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(chunk);
+    data.assign(bytes, bytes + size);
+    return true;
 }
 
 void VstHost::process(float** inputs, float** outputs, int32_t frames) {

@@ -10,6 +10,10 @@
 
 namespace korvane {
 
+// The largest saved state taken from, or handed to, a plug-in this host did
+// not build.
+inline constexpr size_t kMaxForeignChunkBytes = size_t{64} << 20;
+
 // One loaded library and one instance of its plug-in. Not copyable; closes
 // the instance and unloads the library on destruction. Every call is made on
 // the thread that owns the object (the tool's only thread).
@@ -47,8 +51,10 @@ public:
     std::string effectName();
 
     // effSetChunk / effGetChunk with the program (non-bank) flag clear.
+    // getChunk: false and a reason when there is none, or when its size is
+    // above maxBytes (nothing is read then).
     void setChunk(const std::vector<uint8_t>& data);
-    std::vector<uint8_t> getChunk();
+    bool getChunk(size_t maxBytes, std::vector<uint8_t>& data, std::string& error);
 
     // The plug-in's replacing entries, with its own buffer counts.
     void process(float** inputs, float** outputs, int32_t frames);

@@ -8,6 +8,7 @@
 
 #include "atomic_output.h"
 #include "example_signal.h"
+#include "signal_cleanup.h"
 #include "sound_file.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: korvane-example OUTPUT.wav\n");
         return 2;
     }
+    installCleanupHandlers("korvane-example");
     const std::string path = argv[1];
     const StereoSignal signal = makeExampleSignal();
     std::vector<float> interleaved(2 * signal.left.size());

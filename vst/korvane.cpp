@@ -6,6 +6,7 @@
 
 #include "control_state.h"
 #include "controls.h"
+#include "display_text.h"
 #include "noise_source.h"
 
 using korvane::isControlIndex;
@@ -57,7 +58,7 @@ void Korvane::getParameterLabel(VstInt32 index, char* label) {
 }
 
 void Korvane::getParameterDisplay(VstInt32 index, char* text) {
-    if (isControlIndex(index)) float2string(controls.load(index), text, kVstMaxParamStrLen);
+    if (isControlIndex(index)) korvane::formatDisplayText(controls.load(index), text, kVstMaxParamStrLen);
 }
 
 void Korvane::getParameterName(VstInt32 index, char* text) {

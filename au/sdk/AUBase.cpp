@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AUPlugInDispatch.h"
 #include "au_saved_state.h"
 
 namespace {
@@ -367,107 +368,97 @@ ComponentResult AUBase::DoRender(AudioUnitRenderActionFlags* ioActionFlags, cons
     return result;
 }
 
-// ---- Dispatch ----
+// ---- The calls as a host makes them ----
+
+ComponentResult AUBase::DoGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                          UInt32* outDataSize, Boolean* outWritable) {
+    UInt32 size = 0;
+    Boolean writable = false;
+    const ComponentResult result = DispatchGetPropertyInfo(inID, inScope, inElement, size, writable);
+    if (result == noErr) {
+        if (outDataSize != nullptr) *outDataSize = size;
+        if (outWritable != nullptr) *outWritable = writable;
+    }
+    return result;
+}
+
+ComponentResult AUBase::DoGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                      void* outData, UInt32* ioDataSize) {
+    if (ioDataSize == nullptr) return paramErr;
+    UInt32 size = 0;
+    Boolean writable = false;
+    ComponentResult result = DispatchGetPropertyInfo(inID, inScope, inElement, size, writable);
+    if (result != noErr) return result;
+    if (outData == nullptr) {
+        *ioDataSize = size;
+        return noErr;
+    }
+    if (*ioDataSize < size) return kAudioUnitErr_InvalidPropertyValue;
+    result = DispatchGetProperty(inID, inScope, inElement, outData);
+    if (result == noErr) *ioDataSize = size;
+    return result;
+}
+
+ComponentResult AUBase::DoSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                      const void* inData, UInt32 inDataSize) {
+    if (inData == nullptr) return paramErr;
+    UInt32 size = 0;
+    Boolean writable = false;
+    const ComponentResult result = DispatchGetPropertyInfo(inID, inScope, inElement, size, writable);
+    if (result != noErr) return result;
+    if (!writable) return kAudioUnitErr_PropertyNotWritable;
+    if (inDataSize < size) return kAudioUnitErr_InvalidPropertyValue;
+    return DispatchSetProperty(inID, inScope, inElement, inData, inDataSize);
+}
+
+ComponentResult AUBase::DoGetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                       AudioUnitParameterValue* outValue) {
+    if (outValue == nullptr) return paramErr;
+    AudioUnitParameterValue value = 0.0f;
+    const ComponentResult result = GetParameter(inID, inScope, inElement, value);
+    if (result == noErr) *outValue = value;
+    return result;
+}
+
+// ---- Component Manager dispatch ----
 
 bool AUBase::CanDo(SInt16 selector) {
     switch (selector) {
         case kComponentOpenSelect:
         case kComponentCloseSelect:
         case kComponentCanDoSelect:
-        case kComponentVersionSelect:
-        case kAudioUnitInitializeSelect:
-        case kAudioUnitUninitializeSelect:
-        case kAudioUnitGetPropertyInfoSelect:
-        case kAudioUnitGetPropertySelect:
-        case kAudioUnitSetPropertySelect:
-        case kAudioUnitGetParameterSelect:
-        case kAudioUnitSetParameterSelect:
-        case kAudioUnitResetSelect:
-        case kAudioUnitRenderSelect:
-        case kAudioUnitScheduleParametersSelect: return true;
-        default: return false;
+        case kComponentVersionSelect: return true;
+        default: return AUBaseLookup::Lookup(selector) != nullptr;
     }
 }
 
 ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* This) {
     if (This == nullptr) return paramErr;
     const ComponentParameters& call = *params;
+    auto u32 = [&](int i) { return componentUInt32Argument(call, i); };
     switch (call.what) {
         case kAudioUnitInitializeSelect: return This->DoInitialize();
         case kAudioUnitUninitializeSelect: This->DoCleanup(); return noErr;
-        case kAudioUnitGetPropertyInfoSelect: {
-            UInt32* outDataSize = componentPointerArgument<UInt32>(call, 3);
-            Boolean* outWritable = componentPointerArgument<Boolean>(call, 4);
-            UInt32 size = 0;
-            Boolean writable = false;
-            const ComponentResult result =
-                This->DispatchGetPropertyInfo(componentUInt32Argument(call, 0), componentUInt32Argument(call, 1),
-                                              componentUInt32Argument(call, 2), size, writable);
-            if (result == noErr) {
-                if (outDataSize != nullptr) *outDataSize = size;
-                if (outWritable != nullptr) *outWritable = writable;
-            }
-            return result;
-        }
-        case kAudioUnitGetPropertySelect: {
-            const AudioUnitPropertyID id = componentUInt32Argument(call, 0);
-            const AudioUnitScope scope = componentUInt32Argument(call, 1);
-            const AudioUnitElement element = componentUInt32Argument(call, 2);
-            void* outData = componentPointerArgument<void>(call, 3);
-            UInt32* ioDataSize = componentPointerArgument<UInt32>(call, 4);
-            if (ioDataSize == nullptr) return paramErr;
-            UInt32 size = 0;
-            Boolean writable = false;
-            ComponentResult result = This->DispatchGetPropertyInfo(id, scope, element, size, writable);
-            if (result != noErr) return result;
-            if (outData == nullptr) {
-                *ioDataSize = size;
-                return noErr;
-            }
-            if (*ioDataSize < size) return kAudioUnitErr_InvalidPropertyValue;
-            result = This->DispatchGetProperty(id, scope, element, outData);
-            if (result == noErr) *ioDataSize = size;
-            return result;
-        }
-        case kAudioUnitSetPropertySelect: {
-            const AudioUnitPropertyID id = componentUInt32Argument(call, 0);
-            const AudioUnitScope scope = componentUInt32Argument(call, 1);
-            const AudioUnitElement element = componentUInt32Argument(call, 2);
-            const void* inData = componentPointerArgument<const void>(call, 3);
-            const UInt32 inDataSize = componentUInt32Argument(call, 4);
-            if (inData == nullptr) return paramErr;
-            UInt32 size = 0;
-            Boolean writable = false;
-            const ComponentResult result = This->DispatchGetPropertyInfo(id, scope, element, size, writable);
-            if (result != noErr) return result;
-            if (!writable) return kAudioUnitErr_PropertyNotWritable;
-            if (inDataSize < size) return kAudioUnitErr_InvalidPropertyValue;
-            return This->DispatchSetProperty(id, scope, element, inData, inDataSize);
-        }
-        case kAudioUnitGetParameterSelect: {
-            AudioUnitParameterValue* outValue = componentPointerArgument<AudioUnitParameterValue>(call, 3);
-            if (outValue == nullptr) return paramErr;
-            AudioUnitParameterValue value = 0.0f;
-            const ComponentResult result =
-                This->GetParameter(componentUInt32Argument(call, 0), componentUInt32Argument(call, 1),
-                                   componentUInt32Argument(call, 2), value);
-            if (result == noErr) *outValue = value;
-            return result;
-        }
+        case kAudioUnitGetPropertyInfoSelect:
+            return This->DoGetPropertyInfo(u32(0), u32(1), u32(2), componentPointerArgument<UInt32>(call, 3),
+                                           componentPointerArgument<Boolean>(call, 4));
+        case kAudioUnitGetPropertySelect:
+            return This->DoGetProperty(u32(0), u32(1), u32(2), componentPointerArgument<void>(call, 3),
+                                       componentPointerArgument<UInt32>(call, 4));
+        case kAudioUnitSetPropertySelect:
+            return This->DoSetProperty(u32(0), u32(1), u32(2), componentPointerArgument<const void>(call, 3), u32(4));
+        case kAudioUnitGetParameterSelect:
+            return This->DoGetParameter(u32(0), u32(1), u32(2),
+                                        componentPointerArgument<AudioUnitParameterValue>(call, 3));
         case kAudioUnitSetParameterSelect:
-            return This->SetParameter(componentUInt32Argument(call, 0), componentUInt32Argument(call, 1),
-                                      componentUInt32Argument(call, 2), componentFloat32Argument(call, 3),
-                                      componentUInt32Argument(call, 4));
-        case kAudioUnitResetSelect:
-            return This->DoReset(componentUInt32Argument(call, 0), componentUInt32Argument(call, 1));
+            return This->SetParameter(u32(0), u32(1), u32(2), componentFloat32Argument(call, 3), u32(4));
+        case kAudioUnitResetSelect: return This->DoReset(u32(0), u32(1));
         case kAudioUnitRenderSelect:
             return This->DoRender(componentPointerArgument<AudioUnitRenderActionFlags>(call, 0),
-                                  componentPointerArgument<const AudioTimeStamp>(call, 1),
-                                  componentUInt32Argument(call, 2), componentUInt32Argument(call, 3),
+                                  componentPointerArgument<const AudioTimeStamp>(call, 1), u32(2), u32(3),
                                   componentPointerArgument<AudioBufferList>(call, 4));
         case kAudioUnitScheduleParametersSelect:
-            return This->ScheduleParameter(componentPointerArgument<const AudioUnitParameterEvent>(call, 0),
-                                           componentUInt32Argument(call, 1));
+            return This->ScheduleParameter(componentPointerArgument<const AudioUnitParameterEvent>(call, 0), u32(1));
         case kComponentCanDoSelect: return CanDo(static_cast<SInt16>(componentArgument(call, 0))) ? 1 : 0;
         default: return ComponentBase::ComponentEntryDispatch(params, This);
     }

@@ -80,7 +80,8 @@ public:
     AUOutputElement* GetOutput(AudioUnitElement inElement);
     const AudioStreamBasicDescription& GetStreamFormat(AudioUnitScope inScope, AudioUnitElement inElement);
 
-    // The steps behind the selectors.
+    // The steps behind the selectors, with the arguments of the host's call;
+    // a null pointer the call needs is paramErr.
     ComponentResult DoInitialize();
     void DoCleanup();
     ComponentResult DoReset(AudioUnitScope inScope, AudioUnitElement inElement);
@@ -92,6 +93,17 @@ public:
                                         void* outData);
     ComponentResult DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
                                         const void* inData, UInt32 inDataSize);
+
+    ComponentResult DoGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                      UInt32* outDataSize, Boolean* outWritable);
+    // Fails with kAudioUnitErr_InvalidPropertyValue when *ioDataSize is too
+    // small; with outData null, only gives the size.
+    ComponentResult DoGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                  void* outData, UInt32* ioDataSize);
+    ComponentResult DoSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                  const void* inData, UInt32 inDataSize);
+    ComponentResult DoGetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                   AudioUnitParameterValue* outValue);
 
     static bool CanDo(SInt16 selector);
     // The thread of the host's call: render and parameter selectors may

@@ -43,8 +43,26 @@ public:
     static std::mutex sComponentOpenMutex;
 };
 
-// Turns one component call into a call on the object of class Class, and
-// any exception thrown inside it into the call's status.
+// Runs call and gives its status, or the status of an exception it throws:
+// an allocation failure is memFullErr, a thrown 32-bit status is itself, a
+// thrown 16-bit error code is widened, anything else is -1. Every way into a
+// component goes through here, so no exception leaves one.
+template <class Call>
+ComponentResult catchingStatus(Call&& call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    } catch (OSStatus status) {
+        return status;
+    } catch (OSErr error) {
+        return error;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Turns one component call into a call on the object of class Class.
 template <class Class>
 class ComponentEntryPoint {
 public:
@@ -52,27 +70,15 @@ public:
     // thread; render, parameters and scheduling on the render thread too.
     static ComponentResult Dispatch(ComponentParameters* params, Class* obj) {
         if (params == nullptr) return paramErr;
-        ComponentResult result = noErr;
-        try {
-            if (params->what == kComponentOpenSelect) {
-                const AudioComponentInstance instance = componentPointerArgument<ComponentInstanceRecord>(*params, 0);
-                if (instance == nullptr) return paramErr;
-                ComponentInitLocker lock;
-                std::unique_ptr<Class> object(new Class(instance));
-                object->PostConstructor();
-                SetComponentInstanceStorage(instance, reinterpret_cast<Handle>(object.release()));
-            } else {
-                result = Class::ComponentEntryDispatch(params, obj);
-            }
-        } catch (const std::bad_alloc&) {
-            result = memFullErr;
-        } catch (OSStatus status) {
-            result = status;
-        } catch (OSErr error) {
-            result = error;
-        } catch (...) {
-            result = -1;
-        }
-        return result;
+        return catchingStatus([&]() -> ComponentResult {
+            if (params->what != kComponentOpenSelect) return Class::ComponentEntryDispatch(params, obj);
+            const AudioComponentInstance instance = componentPointerArgument<ComponentInstanceRecord>(*params, 0);
+            if (instance == nullptr) return paramErr;
+            const ComponentInitLocker lock;
+            std::unique_ptr<Class> object(new Class(instance));
+            object->PostConstructor();
+            SetComponentInstanceStorage(instance, reinterpret_cast<Handle>(object.release()));
+            return noErr;
+        });
     }
 };

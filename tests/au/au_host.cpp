@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-
-#include "component_entry.h"
 
 namespace au_test {
 
-Entry korvaneMonoEntry() {
-    return [](ComponentParameters* p, void* o) { return KorvaneMonoEntry(p, static_cast<KorvaneMono*>(o)); };
+std::vector<WayIn> waysIn() {
+    if (kComponentManagerEra) return {WayIn::kFactory, WayIn::kComponentEntry};
+    return {WayIn::kFactory};
+}
+
+std::string nameOf(WayIn way) { return way == WayIn::kFactory ? "Factory" : "ComponentEntry"; }
+
+std::unique_ptr<UnitCalls> callsFor(WayIn way, const AudioComponentDescription& description) {
+#if !defined(KORVANE_AU_AUSDK)
+    if (way == WayIn::kComponentEntry) return std::make_unique<ComponentCalls>(korvaneMonoEntry(), description);
+#endif
+    EXPECT_EQ(way, WayIn::kFactory) << "this build has no component entry";
+    return korvaneMonoFactoryCalls(description);
 }
 
 BufferListStorage::BufferListStorage(UInt32 buffers)
@@ -19,31 +29,14 @@ BufferListStorage::BufferListStorage(UInt32 buffers)
     mList->mNumberBuffers = buffers;
 }
 
-Host::Host(Entry entry, AudioComponentDescription description) : mEntry(std::move(entry)) {
-    mInstance.description = description;
-}
+Host::Host(std::unique_ptr<UnitCalls> calls) : mCalls(std::move(calls)) {}
 
 Host::~Host() {
-    if (mInstance.storage != nullptr) close();
+    if (mCalls->isOpen()) close();
 }
 
-ComponentResult Host::call(SInt16 what, std::initializer_list<intptr_t> args) {
-    ComponentParameters block{};
-    block.what = what;
-    block.paramSize = static_cast<UInt8>(args.size() * sizeof(intptr_t));
-    std::size_t i = 0;
-    for (intptr_t arg : args) block.params[i++] = arg;
-    return mEntry(&block, mInstance.storage);
-}
-
-ComponentResult Host::open() { return call(kComponentOpenSelect, {reinterpret_cast<intptr_t>(&mInstance)}); }
-
-ComponentResult Host::close() { return call(kComponentCloseSelect, {}); }
-
-ComponentResult Host::getParameter(AudioUnitParameterID id, float& value, AudioUnitScope scope,
-                                   AudioUnitElement element) {
-    return call(kAudioUnitGetParameterSelect, {static_cast<intptr_t>(id), static_cast<intptr_t>(scope),
-                                               static_cast<intptr_t>(element), reinterpret_cast<intptr_t>(&value)});
+OSStatus Host::getParameter(AudioUnitParameterID id, float& value, AudioUnitScope scope, AudioUnitElement element) {
+    return mCalls->getParameter(id, scope, element, &value);
 }
 
 float Host::parameter(AudioUnitParameterID id) {
@@ -52,36 +45,11 @@ float Host::parameter(AudioUnitParameterID id) {
     return value;
 }
 
-ComponentResult Host::setParameter(AudioUnitParameterID id, float value, AudioUnitScope scope,
-                                   AudioUnitElement element) {
-    UInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return call(kAudioUnitSetParameterSelect, {static_cast<intptr_t>(id), static_cast<intptr_t>(scope),
-                                               static_cast<intptr_t>(element), static_cast<intptr_t>(bits), 0});
+OSStatus Host::setParameter(AudioUnitParameterID id, float value, AudioUnitScope scope, AudioUnitElement element) {
+    return mCalls->setParameter(id, scope, element, value, 0);
 }
 
-ComponentResult Host::getPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                      UInt32& size, Boolean& writable) {
-    return call(kAudioUnitGetPropertyInfoSelect,
-                {static_cast<intptr_t>(id), static_cast<intptr_t>(scope), static_cast<intptr_t>(element),
-                 reinterpret_cast<intptr_t>(&size), reinterpret_cast<intptr_t>(&writable)});
-}
-
-ComponentResult Host::getProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,
-                                  UInt32& size) {
-    return call(kAudioUnitGetPropertySelect,
-                {static_cast<intptr_t>(id), static_cast<intptr_t>(scope), static_cast<intptr_t>(element),
-                 reinterpret_cast<intptr_t>(data), reinterpret_cast<intptr_t>(&size)});
-}
-
-ComponentResult Host::setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                  const void* data, UInt32 size) {
-    return call(kAudioUnitSetPropertySelect,
-                {static_cast<intptr_t>(id), static_cast<intptr_t>(scope), static_cast<intptr_t>(element),
-                 reinterpret_cast<intptr_t>(data), static_cast<intptr_t>(size)});
-}
-
-ComponentResult Host::setFormats(UInt32 inputChannels, UInt32 outputChannels, bool interleaved, double sampleRate) {
+OSStatus Host::setFormats(UInt32 inputChannels, UInt32 outputChannels, bool interleaved, double sampleRate) {
     for (const auto& [scope, channels] : {std::pair<AudioUnitScope, UInt32>{kAudioUnitScope_Input, inputChannels},
                                           std::pair<AudioUnitScope, UInt32>{kAudioUnitScope_Output, outputChannels}}) {
         AudioStreamBasicDescription format{};
@@ -94,23 +62,34 @@ ComponentResult Host::setFormats(UInt32 inputChannels, UInt32 outputChannels, bo
         format.mFramesPerPacket = 1;
         format.mChannelsPerFrame = channels;
         format.mBitsPerChannel = 32;
-        const ComponentResult result = setProperty(kAudioUnitProperty_StreamFormat, scope, 0, format);
+        const OSStatus result = setProperty(kAudioUnitProperty_StreamFormat, scope, 0, format);
         if (result != noErr) return result;
     }
     const AURenderCallbackStruct callback{&Host::supplyInput, this};
     return setProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, callback);
 }
 
-ComponentResult Host::scheduleParameters(const std::vector<AudioUnitParameterEvent>& events) {
-    return call(kAudioUnitScheduleParametersSelect,
-                {reinterpret_cast<intptr_t>(events.data()), static_cast<intptr_t>(events.size())});
-}
-
 OSStatus Host::supplyInput(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*, UInt32,
                            UInt32 frames, AudioBufferList* data) {
     Host& host = *static_cast<Host*>(refCon);
-    const Channels& input = *host.mPendingInput;
-    const RenderOptions& options = *host.mPendingOptions;
+    Channels fed;
+    const RenderOptions plain;
+    if (host.mPendingInput == nullptr && !host.mFeed.empty()) {
+        for (const std::vector<float>& channel : host.mFeed) {
+            const auto from = channel.begin() + static_cast<std::ptrdiff_t>(std::min(host.mFed, channel.size()));
+            fed.emplace_back(from,
+                             from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(frames, channel.end() - from)));
+            fed.back().resize(frames, 0.0f);
+        }
+        host.mFed += frames;
+    } else if (host.mPendingInput == nullptr) {  // a bare render call: silence
+        for (UInt32 b = 0; b < data->mNumberBuffers; ++b)
+            if (data->mBuffers[b].mData != nullptr)
+                std::memset(data->mBuffers[b].mData, 0, data->mBuffers[b].mDataByteSize);
+        return noErr;
+    }
+    const Channels& input = host.mPendingInput ? *host.mPendingInput : fed;
+    const RenderOptions& options = host.mPendingOptions ? *host.mPendingOptions : plain;
     const std::size_t channels = input.size();
     if (options.inputFromHostMemory) {
         host.mHostInputMemory.assign(channels * frames + 1, 0.0f);
@@ -142,14 +121,11 @@ RenderResult Host::render(const Channels& input, const RenderOptions& options) {
         buffer.mDataByteSize = static_cast<UInt32>(perBuffer * frames * sizeof(float));
         buffer.mData = options.hostOutputBuffers ? hostOutput.data() + b * frames : nullptr;
     }
-    AudioTimeStamp timeStamp{};
-    timeStamp.mSampleTime = mSampleTime;
     mPendingInput = &input;
     mPendingOptions = &options;
-    result.status =
-        call(kAudioUnitRenderSelect, {reinterpret_cast<intptr_t>(&result.flags), reinterpret_cast<intptr_t>(&timeStamp),
-                                      0, static_cast<intptr_t>(frames), reinterpret_cast<intptr_t>(outList.list())});
-    mSampleTime += frames;
+    result.status = renderCall(frames, outList.list(), &result.flags);
+    mPendingInput = nullptr;
+    mPendingOptions = nullptr;
     result.inputPointers = mSeenInput;
     if (result.status != noErr) return result;
     result.output.assign(channels, std::vector<float>(frames));
@@ -161,6 +137,15 @@ RenderResult Host::render(const Channels& input, const RenderOptions& options) {
             result.output[c][f] = buffer[options.interleaved ? f * channels + c : f];
         }
     return result;
+}
+
+OSStatus Host::renderCall(UInt32 frames, AudioBufferList* list, AudioUnitRenderActionFlags* flags) {
+    AudioUnitRenderActionFlags ownFlags = 0;
+    AudioTimeStamp timeStamp{};
+    timeStamp.mSampleTime = mSampleTime;
+    const OSStatus status = mCalls->render(flags ? flags : &ownFlags, &timeStamp, 0, frames, list);
+    mSampleTime += frames;
+    return status;
 }
 
 AudioUnitParameterEvent immediateEvent(AudioUnitParameterID id, UInt32 offset, float value) {

@@ -1,22 +1,55 @@
-// A small host for the tests: opens a component through an entry function,
-// builds the parameter blocks of its calls, supplies input through a render
-// callback and collects the output, as an audio-unit host does.
+// A small host for the tests: opens a unit through one of the ways in
+// (the factory's plug-in interface, or the Component Manager entry), makes
+// its calls, supplies input through a render callback and collects the
+// output, as an audio-unit host does.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
-#include <functional>
-#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
-#include "AUEffectBase.h"
+#include "unit_calls.h"
+#if !defined(KORVANE_AU_AUSDK)
+#include "component_calls.h"
+#endif
 
 namespace au_test {
 
-using Entry = std::function<ComponentResult(ComponentParameters*, void*)>;
 using Channels = std::vector<std::vector<float>>;
 
-inline constexpr AudioComponentDescription kKorvaneDescription = {fourCharCode("aufx"), fourCharCode("Krvm"),
-                                                                  fourCharCode("Msgt"), 0, 0};
+inline constexpr AudioComponentDescription kKorvaneDescription = {fourCC("aufx"), fourCC("Krvm"), fourCC("Msgt"), 0, 0};
+
+enum class WayIn { kFactory, kComponentEntry };
+
+// The ways in this build has: the factory everywhere, the component entry
+// in the Component Manager era build.
+std::vector<WayIn> waysIn();
+std::string nameOf(WayIn way);
+inline void PrintTo(WayIn way, std::ostream* out) { *out << nameOf(way); }
+// For INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(waysIn()), wayInName).
+inline std::string wayInName(const ::testing::TestParamInfo<WayIn>& param) { return nameOf(param.param); }
+// KorvaneMonoFactory or KorvaneMonoEntry, as linked into the test program.
+std::unique_ptr<UnitCalls> callsFor(WayIn way, const AudioComponentDescription& description = kKorvaneDescription);
+
+// The same ways into a unit class of a test's own, through the class
+// library's factory template or dispatcher template.
+template <class Unit>
+std::unique_ptr<UnitCalls> callsTo([[maybe_unused]] WayIn way,
+                                   const AudioComponentDescription& description = kKorvaneDescription) {
+#if !defined(KORVANE_AU_AUSDK)
+    if (way == WayIn::kComponentEntry)
+        return std::make_unique<ComponentCalls>(
+            [](ComponentParameters* p, void* o) {
+                return ComponentEntryPoint<Unit>::Dispatch(p, static_cast<Unit*>(o));
+            },
+            description);
+#endif
+    return std::make_unique<PlugInCalls>(&AUPlugInFactory<Unit>::Factory, description);
+}
 
 // Room for an AudioBufferList of any number of buffers.
 class BufferListStorage {
@@ -37,7 +70,7 @@ struct RenderOptions {
 };
 
 struct RenderResult {
-    ComponentResult status = noErr;
+    OSStatus status = noErr;
     AudioUnitRenderActionFlags flags = 0;
     Channels output;
     std::vector<const void*> inputPointers;   // buffers the unit read from
@@ -46,75 +79,93 @@ struct RenderResult {
 
 class Host {
 public:
-    explicit Host(Entry entry, AudioComponentDescription description = kKorvaneDescription);
+    explicit Host(std::unique_ptr<UnitCalls> calls);
+    explicit Host(WayIn way, const AudioComponentDescription& description = kKorvaneDescription)
+        : Host(callsFor(way, description)) {}
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    ComponentResult call(SInt16 what, std::initializer_list<intptr_t> args);
-
-    ComponentResult open();
-    ComponentResult close();
-    void* object() const { return mInstance.storage; }
-    template <class T>
-    T* unit() const {
-        return reinterpret_cast<T*>(mInstance.storage);
+    template <class Calls = UnitCalls>
+    Calls& calls() const {
+        return static_cast<Calls&>(*mCalls);
     }
 
-    ComponentResult initialize() { return call(kAudioUnitInitializeSelect, {}); }
-    ComponentResult uninitialize() { return call(kAudioUnitUninitializeSelect, {}); }
-    ComponentResult reset() { return call(kAudioUnitResetSelect, {kAudioUnitScope_Global, 0}); }
-
-    ComponentResult getParameter(AudioUnitParameterID id, float& value, AudioUnitScope scope = kAudioUnitScope_Global,
-                                 AudioUnitElement element = 0);
-    float parameter(AudioUnitParameterID id);  // fails the test on error
-    ComponentResult setParameter(AudioUnitParameterID id, float value, AudioUnitScope scope = kAudioUnitScope_Global,
-                                 AudioUnitElement element = 0);
-
-    ComponentResult getPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                    UInt32& size, Boolean& writable);
-    ComponentResult getProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,
-                                UInt32& size);
+    OSStatus open() { return mCalls->open(); }
+    OSStatus close() { return mCalls->close(); }
+    void* object() const { return mCalls->unitObject(); }
     template <class T>
-    ComponentResult getProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, T& value) {
+    T* unit() const {
+        return static_cast<T*>(object());
+    }
+
+    OSStatus initialize() { return mCalls->initialize(); }
+    OSStatus uninitialize() { return mCalls->uninitialize(); }
+    OSStatus reset() { return mCalls->reset(kAudioUnitScope_Global, 0); }
+
+    OSStatus getParameter(AudioUnitParameterID id, float& value, AudioUnitScope scope = kAudioUnitScope_Global,
+                          AudioUnitElement element = 0);
+    float parameter(AudioUnitParameterID id);  // fails the test on error
+    OSStatus setParameter(AudioUnitParameterID id, float value, AudioUnitScope scope = kAudioUnitScope_Global,
+                          AudioUnitElement element = 0);
+
+    OSStatus getPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, UInt32& size,
+                             Boolean& writable) {
+        return mCalls->getPropertyInfo(id, scope, element, &size, &writable);
+    }
+    OSStatus getProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,
+                         UInt32& size) {
+        return mCalls->getProperty(id, scope, element, data, &size);
+    }
+    template <class T>
+    OSStatus getProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, T& value) {
         UInt32 size = sizeof value;
         return getProperty(id, scope, element, &value, size);
     }
-    ComponentResult setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                const void* data, UInt32 size);
+    OSStatus setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, const void* data,
+                         UInt32 size) {
+        return mCalls->setProperty(id, scope, element, data, size);
+    }
     template <class T>
-    ComponentResult setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                const T& value) {
+    OSStatus setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, const T& value) {
         return setProperty(id, scope, element, &value, sizeof value);
     }
-    ComponentResult setGlobalFlag(AudioUnitPropertyID id, bool on) {
+    OSStatus setGlobalFlag(AudioUnitPropertyID id, bool on) {
         return setProperty(id, kAudioUnitScope_Global, 0, static_cast<UInt32>(on));
     }
 
     // Sets the input and output formats (32-bit float) and the render callback.
-    ComponentResult setFormats(UInt32 inputChannels, UInt32 outputChannels, bool interleaved,
-                               double sampleRate = 44100.0);
-    ComponentResult scheduleParameters(const std::vector<AudioUnitParameterEvent>& events);
+    OSStatus setFormats(UInt32 inputChannels, UInt32 outputChannels, bool interleaved, double sampleRate = 44100.0);
+    OSStatus scheduleParameters(const std::vector<AudioUnitParameterEvent>& events) {
+        return mCalls->scheduleParameters(events.data(), static_cast<UInt32>(events.size()));
+    }
 
     // One render of input[0].size() frames; input holds one vector per channel.
     RenderResult render(const Channels& input, const RenderOptions& options = {});
+    // What the render callback supplies when the unit pulls outside render(),
+    // as a unit upstream of another one does: input from frame 0 on, every
+    // pull taking the next frames. Without it, such a pull gets silence.
+    void feedPulls(const Channels& input) {
+        mFeed = input;
+        mFed = 0;
+    }
+    // The render call itself, with the host's own list, at the next sample time.
+    OSStatus renderCall(UInt32 frames, AudioBufferList* list, AudioUnitRenderActionFlags* flags = nullptr);
 
 private:
     // Render thread (here the test's own): the unit pulls its input.
     static OSStatus supplyInput(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
                                 UInt32 bus, UInt32 frames, AudioBufferList* data);
 
-    Entry mEntry;
-    ComponentInstanceRecord mInstance{};
+    std::unique_ptr<UnitCalls> mCalls;
     const Channels* mPendingInput = nullptr;
     const RenderOptions* mPendingOptions = nullptr;
+    Channels mFeed;
+    std::size_t mFed = 0;
     std::vector<float> mHostInputMemory;
     std::vector<const void*> mSeenInput;
     Float64 mSampleTime = 0.0;
 };
-
-// KorvaneMonoEntry as linked into the test program.
-Entry korvaneMonoEntry();
 
 // An immediate change of a global parameter at a frame offset.
 AudioUnitParameterEvent immediateEvent(AudioUnitParameterID id, UInt32 offset, float value);

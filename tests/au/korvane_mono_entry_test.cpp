@@ -1,50 +1,40 @@
-// The unit as a host meets it through KorvaneMonoEntry before any audio:
-// identity, parameters and their descriptions, properties, saved state.
+// The unit as a host meets it before any audio, through every way in the
+// build has: identity, parameters and their descriptions, properties,
+// saved state.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "au_host.h"
 #include "controls.h"
+#include "korvane_mono.h"
 #include "reference_channel.h"
 
 namespace au_test {
 namespace {
 
-class KorvaneMonoEntryTest : public ::testing::Test {
+class KorvaneMonoEntryTest : public ::testing::TestWithParam<WayIn> {
 protected:
     void SetUp() override { ASSERT_EQ(host.open(), noErr); }
-    Host host{korvaneMonoEntry()};
+    Host host{GetParam()};
 };
 
-TEST_F(KorvaneMonoEntryTest, OpenStoresTheUnitWithDefaultsAndCloseRemovesIt) {
+INSTANTIATE_TEST_SUITE_P(WaysIn, KorvaneMonoEntryTest, ::testing::ValuesIn(waysIn()), wayInName);
+
+TEST_P(KorvaneMonoEntryTest, OpenMakesTheUnitWithDefaultsAndCloseRemovesIt) {
     ASSERT_NE(host.object(), nullptr);
     EXPECT_EQ(bitsOf(host.parameter(0)), bitsOf(1.0f));
     EXPECT_EQ(bitsOf(host.parameter(1)), bitsOf(0.382f));
     EXPECT_EQ(bitsOf(host.parameter(2)), bitsOf(0.618f));
     EXPECT_EQ(bitsOf(host.parameter(3)), bitsOf(1.0f));
-    EXPECT_EQ(host.call(kComponentVersionSelect, {}), 0x00010000);
     EXPECT_EQ(host.close(), noErr);
     EXPECT_EQ(host.object(), nullptr);
-    EXPECT_EQ(host.call(kAudioUnitInitializeSelect, {}), paramErr);  // no object any more
 }
 
-// The unit's version and the project version that names the packages are
-// one number, major << 16 | minor << 8 | patch (1.0.0 gives 0x00010000).
-TEST_F(KorvaneMonoEntryTest, VersionIsTheProjectVersion) {
-    EXPECT_EQ(host.call(kComponentVersionSelect, {}),
-              KORVANE_VERSION_MAJOR << 16 | KORVANE_VERSION_MINOR << 8 | KORVANE_VERSION_PATCH);
-}
-
-TEST_F(KorvaneMonoEntryTest, AnswersCanDoAndRejectsUnknownSelectors) {
-    EXPECT_EQ(host.call(kComponentCanDoSelect, {kAudioUnitRenderSelect}), 1);
-    EXPECT_EQ(host.call(kComponentCanDoSelect, {kAudioUnitScheduleParametersSelect}), 1);
-    EXPECT_EQ(host.call(kComponentCanDoSelect, {0x0123}), 0);
-    EXPECT_EQ(host.call(0x0123, {}), badComponentSelector);
-}
-
-TEST_F(KorvaneMonoEntryTest, ParametersAreStoredAsSetAndInvalidIdsAreRefused) {
+TEST_P(KorvaneMonoEntryTest, ParametersAreStoredAsSetAndInvalidIdsAreRefused) {
     const float values[] = {1.5f, -0.25f, 0.0f, 0.999f};  // the range is advertised, not enforced
     for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_EQ(host.setParameter(id, values[id]), noErr);
     for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(bitsOf(host.parameter(id)), bitsOf(values[id]));
@@ -53,11 +43,14 @@ TEST_F(KorvaneMonoEntryTest, ParametersAreStoredAsSetAndInvalidIdsAreRefused) {
     EXPECT_EQ(host.getParameter(4, value), kAudioUnitErr_InvalidParameter);
     EXPECT_EQ(host.setParameter(4, 0.5f), kAudioUnitErr_InvalidParameter);
     EXPECT_EQ(host.getParameter(0, value, kAudioUnitScope_Input), kAudioUnitErr_InvalidParameter);
-    EXPECT_EQ(host.setParameter(0, 0.5f, kAudioUnitScope_Output), kAudioUnitErr_InvalidParameter);
+    // The current library lets a host add parameters to an input or output
+    // element while uninitialised; nothing reads them.
+    EXPECT_EQ(host.setParameter(0, 0.5f, kAudioUnitScope_Output), byGeneration(kAudioUnitErr_InvalidParameter, noErr));
     EXPECT_EQ(value, 42.0f);
+    for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(bitsOf(host.parameter(id)), bitsOf(values[id]));
 }
 
-TEST_F(KorvaneMonoEntryTest, ParameterListNamesTheFourIds) {
+TEST_P(KorvaneMonoEntryTest, ParameterListNamesTheFourIds) {
     AudioUnitParameterID ids[8] = {};
     UInt32 size = sizeof ids;
     ASSERT_EQ(host.getProperty(kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids, size), noErr);
@@ -71,7 +64,7 @@ AudioUnitParameterInfo sentinelInfo() {
     return info;
 }
 
-TEST_F(KorvaneMonoEntryTest, ParameterInfoDescribesEachControl) {
+TEST_P(KorvaneMonoEntryTest, ParameterInfoDescribesEachControl) {
     for (const korvane::ControlInfo& control : korvane::kControls) {
         SCOPED_TRACE(control.name);
         AudioUnitParameterInfo info = sentinelInfo();
@@ -87,13 +80,19 @@ TEST_F(KorvaneMonoEntryTest, ParameterInfoDescribesEachControl) {
         EXPECT_EQ(info.minValue, 0.0f);
         EXPECT_EQ(info.maxValue, 1.0f);
         EXPECT_EQ(bitsOf(info.defaultValue), bitsOf(control.defaultValue));
-        // The fields after the name are the host's.
-        EXPECT_EQ(std::memcmp(&info.unitName, &untouched.unitName, sizeof info.unitName), 0);
-        EXPECT_EQ(info.clumpID, untouched.clumpID);
+        // The unit writes nothing after the name. The current library hands
+        // the host a record it cleared; the older one fills the host's own.
+        if (kComponentManagerEra) {
+            EXPECT_EQ(std::memcmp(&info.unitName, &untouched.unitName, sizeof info.unitName), 0);
+            EXPECT_EQ(info.clumpID, untouched.clumpID);
+        } else {
+            EXPECT_EQ(info.unitName, nullptr);
+            EXPECT_EQ(info.clumpID, 0u);
+        }
     }
 }
 
-TEST_F(KorvaneMonoEntryTest, ParameterInfoFailsOutsideTheGlobalScopeAndBeyondTheLastId) {
+TEST_P(KorvaneMonoEntryTest, ParameterInfoFailsOutsideTheGlobalScopeAndBeyondTheLastId) {
     const struct {
         AudioUnitScope scope;
         AudioUnitParameterID id;
@@ -108,12 +107,17 @@ TEST_F(KorvaneMonoEntryTest, ParameterInfoFailsOutsideTheGlobalScopeAndBeyondThe
         EXPECT_EQ(host.getProperty(kAudioUnitProperty_ParameterInfo, c.scope, c.id, info),
                   kAudioUnitErr_InvalidParameter);
         EXPECT_EQ(info.flags, 0xC0000000u);  // readable and writable, set before the checks
-        EXPECT_EQ(std::memcmp(info.name, untouched.name, sizeof info.name), 0);
-        EXPECT_EQ(std::memcmp(&info.cfNameString, &untouched.cfNameString, sizeof info.cfNameString), 0);
+        if (kComponentManagerEra) {
+            EXPECT_EQ(std::memcmp(info.name, untouched.name, sizeof info.name), 0);
+            EXPECT_EQ(std::memcmp(&info.cfNameString, &untouched.cfNameString, sizeof info.cfNameString), 0);
+        } else {
+            EXPECT_STREQ(info.name, "");
+            EXPECT_EQ(info.cfNameString, nullptr);
+        }
     }
 }
 
-TEST_F(KorvaneMonoEntryTest, ValueStringsAreUnavailable) {
+TEST_P(KorvaneMonoEntryTest, ValueStringsAreUnavailable) {
     for (AudioUnitParameterID id = 0; id < 4; ++id) {
         UInt32 size = 0;
         Boolean writable = 0;
@@ -127,7 +131,7 @@ TEST_F(KorvaneMonoEntryTest, ValueStringsAreUnavailable) {
     }
 }
 
-TEST_F(KorvaneMonoEntryTest, LatencyAndTailTimeReadZeroAndTheTailPropertyExists) {
+TEST_P(KorvaneMonoEntryTest, LatencyAndTailTimeReadZeroAndTheTailPropertyExists) {
     for (AudioUnitPropertyID id : {kAudioUnitProperty_Latency, kAudioUnitProperty_TailTime}) {
         UInt32 size = 0;
         Boolean writable = 1;
@@ -140,27 +144,58 @@ TEST_F(KorvaneMonoEntryTest, LatencyAndTailTimeReadZeroAndTheTailPropertyExists)
     }
 }
 
-TEST_F(KorvaneMonoEntryTest, PropertyReadsNeedRoomForTheWholeValue) {
-    Float64 latency = -1.0;
-    UInt32 size = sizeof latency - 1;
-    EXPECT_EQ(host.getProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency, size),
-              kAudioUnitErr_InvalidPropertyValue);
-    EXPECT_EQ(latency, -1.0);
+// Whatever rate the output element holds (a host's format check aside),
+// both answers are +0.0 seconds, never NaN.
+TEST_P(KorvaneMonoEntryTest, LatencyAndTailTimeAreZeroAtAnySampleRate) {
+    const Float64 rates[] = {44100.0, 0.0, -48000.0, HUGE_VAL, std::nan(""), 1e-300};
+    for (Float64 rate : rates) {
+        SCOPED_TRACE(rate);
+        auto& output = outputElement(*host.unit<KorvaneMono>());
+        AudioStreamBasicDescription format = output.GetStreamFormat();
+        format.mSampleRate = rate;
+        output.SetStreamFormat(format);
+        for (AudioUnitPropertyID id : {kAudioUnitProperty_Latency, kAudioUnitProperty_TailTime}) {
+            Float64 seconds = -1.0;
+            ASSERT_EQ(host.getProperty(id, kAudioUnitScope_Global, 0, seconds), noErr) << id;
+            uint64_t bits;
+            std::memcpy(&bits, &seconds, sizeof bits);
+            EXPECT_EQ(bits, 0u) << id;
+        }
+    }
+}
+
+TEST_P(KorvaneMonoEntryTest, PropertyAccessStaysWithinTheHostsSizes) {
+    // A read into too small a buffer: refused by the older library; the
+    // current one writes only as many bytes as the host has room for.
+    unsigned char latency[sizeof(Float64) + 1];
+    std::memset(latency, 0x5A, sizeof latency);
+    UInt32 size = sizeof(Float64) - 1;
+    const OSStatus read = host.getProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, latency, size);
+    EXPECT_EQ(read, byGeneration(kAudioUnitErr_InvalidPropertyValue, noErr));
+    EXPECT_EQ(size, sizeof(Float64) - 1);
+    for (std::size_t i = 0; i < sizeof latency; ++i) {
+        const bool written = !kComponentManagerEra && i < sizeof(Float64) - 1;
+        EXPECT_EQ(latency[i], written ? 0 : 0x5A) << "byte " << i;  // 0.0 is all zero bytes
+    }
     UInt32 bypass = 1;
     EXPECT_EQ(host.setProperty(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, &bypass, 2),
               kAudioUnitErr_InvalidPropertyValue);
-    EXPECT_EQ(host.setProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, latency),
-              kAudioUnitErr_PropertyNotWritable);
+    const Float64 seconds = 1.0;
+    EXPECT_EQ(host.setProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, seconds),
+              byGeneration(kAudioUnitErr_PropertyNotWritable, kAudioUnitErr_InvalidProperty));
+    Float64 after = -1.0;
+    ASSERT_EQ(host.getProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, after), noErr);
+    EXPECT_EQ(after, 0.0);
 }
 
-TEST_F(KorvaneMonoEntryTest, SavedStateRestoresTheFourParameters) {
+TEST_P(KorvaneMonoEntryTest, SavedStateRestoresTheFourParameters) {
     const float saved[] = {0.25f, 1.75f, -0.5f, 0.0f};
     for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_EQ(host.setParameter(id, saved[id]), noErr);
     CFPropertyListRef state = nullptr;
     ASSERT_EQ(host.getProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), noErr);
     ASSERT_NE(state, nullptr);
 
-    Host other(korvaneMonoEntry());
+    Host other(GetParam());
     ASSERT_EQ(other.open(), noErr);
     ASSERT_EQ(other.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), noErr);
     for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(bitsOf(other.parameter(id)), bitsOf(saved[id]));
@@ -172,8 +207,8 @@ TEST_F(KorvaneMonoEntryTest, SavedStateRestoresTheFourParameters) {
 
     // A state saved by another kind of component is refused.
     AudioComponentDescription stranger = kKorvaneDescription;
-    stranger.componentSubType = fourCharCode("Othr");
-    Host foreign(korvaneMonoEntry(), stranger);
+    stranger.componentSubType = fourCC("Othr");
+    Host foreign(GetParam(), stranger);
     ASSERT_EQ(foreign.open(), noErr);
     EXPECT_EQ(foreign.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state),
               kAudioUnitErr_InvalidPropertyValue);

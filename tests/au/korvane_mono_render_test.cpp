@@ -1,6 +1,7 @@
-// Initialisation and audio through KorvaneMonoEntry: one kernel per channel,
-// each matching the core's mono processor with its own seed, whatever the
-// buffer layout; reset, bypass, scheduled changes and silence.
+// Initialisation and audio through every way in the build has: one kernel
+// per channel, each matching the core's mono processor with its own seed,
+// whatever the buffer layout, sample rate and slice length; reset, bypass,
+// scheduled changes and silence.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,7 +18,7 @@ namespace {
 
 using Kernel = KorvaneMono::KorvaneMonoKernel;
 
-class KorvaneMonoRenderTest : public ::testing::Test {
+class KorvaneMonoRenderTest : public ::testing::TestWithParam<WayIn> {
 protected:
     void SetUp() override { ASSERT_EQ(host.open(), noErr); }
 
@@ -31,10 +32,10 @@ protected:
         ASSERT_EQ(host.initialize(), noErr);
     }
     KorvaneMono& unit() { return *host.unit<KorvaneMono>(); }
-    const Kernel* kernel(UInt32 i) { return static_cast<const Kernel*>(unit().GetKernel(i)); }
+    const Kernel* kernel(UInt32 i) { return static_cast<const Kernel*>(kernelOf(unit(), i)); }
     UInt32 kernelCount() {
         UInt32 n = 0;
-        while (unit().GetKernel(n) != nullptr) ++n;
+        while (kernelOf(unit(), n) != nullptr) ++n;
         return n;
     }
     // Every kernel is cleared and holds the seed its reference channel holds.
@@ -52,48 +53,60 @@ protected:
             EXPECT_EQ(bitsOf(rendered.output[c]), bitsOf(reference[c].process(input[c], controls))) << "channel " << c;
     }
 
-    Host host{korvaneMonoEntry()};
+    Host host{GetParam()};
 };
 
-TEST_F(KorvaneMonoRenderTest, InitialisationNeedsMatchingChannelCountsAndMakesOneKernelPerChannel) {
+INSTANTIATE_TEST_SUITE_P(WaysIn, KorvaneMonoRenderTest, ::testing::ValuesIn(waysIn()), wayInName);
+
+TEST_P(KorvaneMonoRenderTest, InitialisationNeedsMatchingChannelCountsAndMakesOneKernelPerChannel) {
     const struct {
         UInt32 inputs, outputs;
         bool interleaved;
-        ComponentResult status;
+        OSStatus status;
     } cases[] = {{2, 2, false, noErr},
                  {1, 2, false, kAudioUnitErr_FormatNotSupported},
                  {6, 6, true, noErr},
                  {1, 1, false, noErr},
                  {0, 0, false, kAudioUnitErr_FormatNotSupported},
-                 {2, 1, true, kAudioUnitErr_FormatNotSupported}};
+                 {2, 1, true, kAudioUnitErr_FormatNotSupported},
+                 {6, 6, false, noErr},
+                 {2, 1, false, kAudioUnitErr_FormatNotSupported}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.inputs << " in, " << c.outputs << " out");
-        Host fresh(korvaneMonoEntry());
+        SCOPED_TRACE(testing::Message() << c.inputs << " in, " << c.outputs << " out, interleaved " << c.interleaved);
+        Host fresh(GetParam());
         ASSERT_EQ(fresh.open(), noErr);
+        // The current library refuses these formats themselves: no channels,
+        // or several interleaved (it hands each kernel a buffer of its own).
+        const bool formatRefused =
+            !kComponentManagerEra && (c.inputs == 0 || (c.interleaved && std::max(c.inputs, c.outputs) > 1));
+        if (formatRefused) {
+            EXPECT_EQ(fresh.setFormats(c.inputs, c.outputs, c.interleaved), kAudioUnitErr_FormatNotSupported);
+            continue;
+        }
         ASSERT_EQ(fresh.setFormats(c.inputs, c.outputs, c.interleaved), noErr);
         std::srand(31);
         ASSERT_EQ(fresh.initialize(), c.status);
         KorvaneMono& u = *fresh.unit<KorvaneMono>();
         if (c.status != noErr) {
-            EXPECT_EQ(u.GetKernel(0), nullptr);
+            EXPECT_EQ(kernelOf(u, 0), nullptr);
             EXPECT_FALSE(u.IsInitialized());
             EXPECT_EQ(fresh.render(Channels(c.inputs, std::vector<float>(8))).status, kAudioUnitErr_Uninitialized);
             continue;
         }
         std::vector<ReferenceChannel> reference = seededChannels(31, c.outputs);
         for (UInt32 i = 0; i < c.outputs; ++i) {
-            const auto* k = static_cast<const Kernel*>(u.GetKernel(i));
+            const auto* k = static_cast<const Kernel*>(kernelOf(u, i));
             ASSERT_NE(k, nullptr);
             EXPECT_EQ(k->GetChannelNum(), i);
             EXPECT_TRUE(sameState(k->channelGainState(), korvane::GainState{}));
             EXPECT_EQ(k->channelNoise(), reference[i].noise);
             EXPECT_GE(k->channelNoise(), korvane::kMinimumSeed);
         }
-        EXPECT_EQ(u.GetKernel(c.outputs), nullptr);
+        EXPECT_EQ(kernelOf(u, c.outputs), nullptr);
     }
 }
 
-TEST_F(KorvaneMonoRenderTest, FailedInitialisationDrawsNoSeed) {
+TEST_P(KorvaneMonoRenderTest, FailedInitialisationDrawsNoSeed) {
     ASSERT_EQ(host.setFormats(1, 2, false), noErr);
     std::srand(41);
     ASSERT_EQ(host.initialize(), kAudioUnitErr_FormatNotSupported);
@@ -102,7 +115,7 @@ TEST_F(KorvaneMonoRenderTest, FailedInitialisationDrawsNoSeed) {
     expectFreshKernels(seededChannels(41, 2));
 }
 
-TEST_F(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLayout) {
+TEST_P(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLayout) {
     const struct {
         UInt32 channels;
         RenderOptions options;
@@ -112,10 +125,11 @@ TEST_F(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLay
         {6, {true, true, false, false}},   {6, {false, false, false, false}},
     };
     for (const auto& c : cases) {
+        if (c.options.interleaved && c.channels > 1 && !kInterleavedKernels) continue;
         SCOPED_TRACE(testing::Message() << c.channels << " channels, interleaved " << c.options.interleaved
                                         << ", host output " << c.options.hostOutputBuffers << ", host input "
                                         << c.options.inputFromHostMemory);
-        Host fresh(korvaneMonoEntry());
+        Host fresh(GetParam());
         ASSERT_EQ(fresh.open(), noErr);
         for (AudioUnitParameterID id = 0; id < 4; ++id)
             ASSERT_EQ(fresh.setParameter(id, korvane::controlValue(kActiveControls, static_cast<int>(id))), noErr);
@@ -137,7 +151,7 @@ TEST_F(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLay
     }
 }
 
-TEST_F(KorvaneMonoRenderTest, WithoutInPlaceProcessingTheUnitAnswersWithBuffersOfItsOwn) {
+TEST_P(KorvaneMonoRenderTest, WithoutInPlaceProcessingTheUnitAnswersWithBuffersOfItsOwn) {
     ASSERT_EQ(host.setGlobalFlag(kAudioUnitProperty_InPlaceProcessing, false), noErr);
     setControls(kActiveControls);
     initialise(2, false, 61);
@@ -150,7 +164,53 @@ TEST_F(KorvaneMonoRenderTest, WithoutInPlaceProcessingTheUnitAnswersWithBuffersO
     EXPECT_NE(rendered.outputPointers, rendered.inputPointers);
 }
 
-TEST_F(KorvaneMonoRenderTest, LoudChannelDoesNotPullDownTheQuietOne) {
+TEST_P(KorvaneMonoRenderTest, EverySampleRateReachesTheKernels) {
+    for (double rate : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0}) {
+        SCOPED_TRACE(rate);
+        Host fresh(GetParam());
+        ASSERT_EQ(fresh.open(), noErr);
+        for (AudioUnitParameterID id = 0; id < 4; ++id)
+            ASSERT_EQ(fresh.setParameter(id, korvane::controlValue(kActiveControls, static_cast<int>(id))), noErr);
+        ASSERT_EQ(fresh.setFormats(2, 2, false, rate), noErr);
+        AudioStreamBasicDescription format{};
+        ASSERT_EQ(fresh.getProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, format), noErr);
+        EXPECT_EQ(format.mSampleRate, rate);
+        std::srand(161);
+        ASSERT_EQ(fresh.initialize(), noErr);
+        std::vector<ReferenceChannel> reference = seededChannels(161, 2);
+        // Long enough for several of the gain computer's windows at any rate.
+        const Channels input = channelSines(2, 1156);
+        const RenderResult rendered = fresh.render(input);
+        ASSERT_EQ(rendered.status, noErr);
+        for (std::size_t c = 0; c < 2; ++c)
+            EXPECT_EQ(bitsOf(rendered.output[c]), bitsOf(reference[c].process(input[c], kActiveControls, rate)))
+                << "channel " << c;
+    }
+}
+
+TEST_P(KorvaneMonoRenderTest, MaximumFramesPerSliceBoundsEveryRender) {
+    UInt32 maxFrames = 0;
+    ASSERT_EQ(host.getProperty(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, maxFrames), noErr);
+    EXPECT_EQ(maxFrames, 1156u);
+    ASSERT_EQ(host.setProperty(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, UInt32{4096}),
+              noErr);
+    setControls(kActiveControls);
+    initialise(2, false, 171);
+    EXPECT_EQ(host.setProperty(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, UInt32{512}),
+              kAudioUnitErr_Initialized);
+    std::vector<ReferenceChannel> reference = seededChannels(171, 2);
+    std::size_t start = 0;
+    for (std::size_t frames : {4096u, 1u, 4095u}) {
+        const Channels input = channelSines(2, frames, start);
+        RenderOptions options;
+        options.hostOutputBuffers = frames != 1;
+        expectMatches(host.render(input, options), reference, input, kActiveControls);
+        start += frames;
+    }
+    EXPECT_EQ(host.render(channelSines(2, 4097)).status, kAudioUnitErr_TooManyFramesToProcess);
+}
+
+TEST_P(KorvaneMonoRenderTest, LoudChannelDoesNotPullDownTheQuietOne) {
     setControls(kActiveControls);
     initialise(2, false, 71);
     std::vector<ReferenceChannel> reference = seededChannels(71, 2);
@@ -168,14 +228,14 @@ TEST_F(KorvaneMonoRenderTest, LoudChannelDoesNotPullDownTheQuietOne) {
     EXPECT_GT(kernel(1)->channelGainState().gain, kernel(0)->channelGainState().gain);
 }
 
-TEST_F(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh) {
+TEST_P(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh) {
     setControls(kActiveControls);
-    initialise(2, true, 81);
+    initialise(2, kInterleavedKernels, 81);
     RenderOptions interleaved;
-    interleaved.interleaved = true;
+    interleaved.interleaved = kInterleavedKernels;
     ASSERT_EQ(host.render(channelSines(2, 400), interleaved).status, noErr);
     ASSERT_EQ(host.uninitialize(), noErr);
-    EXPECT_EQ(unit().GetKernel(0), nullptr);
+    EXPECT_EQ(kernelOf(unit(), 0), nullptr);
 
     std::srand(82);
     ASSERT_EQ(host.initialize(), noErr);
@@ -191,7 +251,7 @@ TEST_F(KorvaneMonoRenderTest, ReinitialisingAndResettingStartEveryChannelAfresh)
     expectMatches(host.render(input, interleaved), afterReset, input, kActiveControls);
 }
 
-TEST_F(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
+TEST_P(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
     setControls(kActiveControls);
     initialise(2, false, 91);
     ASSERT_EQ(host.render(channelSines(2, 300)).status, noErr);
@@ -225,24 +285,33 @@ TEST_F(KorvaneMonoRenderTest, BypassPassesInputThroughAndHoldsTheKernels) {
     expectMatches(host.render(input), reference, input, kActiveControls);
 }
 
-TEST_F(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
-    initialise(2, true, 101);  // defaults: Thresh 1.0 passes through
-    const std::vector<AudioUnitParameterEvent> events = {
-        immediateEvent(0, 100, 0.4f), immediateEvent(3, 180, 0.2f), immediateEvent(1, 300, 0.5f),
-        immediateEvent(0, 100, 0.3f),  // same frame: the later event wins
-    };
+TEST_P(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
+    initialise(2, kInterleavedKernels, 101);  // defaults: Thresh 1.0 passes through
+    std::vector<AudioUnitParameterEvent> events = {immediateEvent(0, 100, 0.4f), immediateEvent(3, 180, 0.2f),
+                                                   immediateEvent(1, 300, 0.5f)};
+    // Same frame: the later event wins. (The current library sorts events
+    // by frame without keeping their order, so only the older one is asked.)
+    if (kComponentManagerEra) {
+        events.push_back(immediateEvent(0, 100, 0.3f));
+    } else {
+        events[0].eventValues.immediate.value = 0.3f;
+    }
     ASSERT_EQ(host.scheduleParameters(events), noErr);
     const Channels input = channelSines(2, 256);
     RenderOptions options;
-    options.interleaved = true;
+    options.interleaved = kInterleavedKernels;
     const RenderResult rendered = host.render(input, options);
     ASSERT_EQ(rendered.status, noErr);
 
+    // Either way the kernels run once per slice, cut at frames 100 and 180.
+    // The older library changes each value at its frame; the current one
+    // sets an immediate change as soon as it is scheduled (and again at its
+    // frame), so there every slice already runs with the scheduled values.
     std::vector<ReferenceChannel> reference = seededChannels(101, 2);
-    korvane::ControlSet controls = korvane::kDefaultControls;
+    const korvane::ControlSet scheduled = {0.3f, 0.5f, korvane::kDefaultControls.C, 0.2f};
     for (std::size_t c = 0; c < 2; ++c) {
         std::vector<float> expected;
-        korvane::ControlSet slice = controls;
+        korvane::ControlSet slice = kComponentManagerEra ? korvane::kDefaultControls : scheduled;
         const std::pair<std::size_t, std::size_t> bounds[] = {{0, 100}, {100, 180}, {180, 256}};
         for (const auto& [from, to] : bounds) {
             if (from == 100) slice.A = 0.3f;
@@ -255,21 +324,25 @@ TEST_F(KorvaneMonoRenderTest, ScheduledChangesSplitTheRenderAtTheirFrames) {
         }
         EXPECT_EQ(bitsOf(rendered.output[c]), bitsOf(expected)) << "channel " << c;
     }
-    // The change scheduled past the end is applied after the render.
+    // The change scheduled past the end is in place after the render.
     EXPECT_EQ(host.parameter(0), 0.3f);
     EXPECT_EQ(host.parameter(1), 0.5f);
     EXPECT_EQ(host.parameter(3), 0.2f);
-    controls = {0.3f, 0.5f, controls.C, 0.2f};
     const Channels next = channelSines(2, 64, 256);
-    expectMatches(host.render(next, options), reference, next, controls);
+    expectMatches(host.render(next, options), reference, next, scheduled);
 
-    EXPECT_EQ(host.scheduleParameters({immediateEvent(4, 0, 0.5f)}), kAudioUnitErr_InvalidParameter);
+    // Events the unit cannot apply: refused by the older library; the
+    // current one takes them and leaves every value as it was.
     AudioUnitParameterEvent ramp = immediateEvent(0, 0, 0.5f);
     ramp.eventType = kParameterEvent_Ramped;
-    EXPECT_EQ(host.scheduleParameters({ramp}), paramErr);
+    EXPECT_EQ(host.scheduleParameters({immediateEvent(4, 0, 0.5f)}),
+              byGeneration(kAudioUnitErr_InvalidParameter, noErr));
+    EXPECT_EQ(host.scheduleParameters({ramp}), byGeneration(paramErr, noErr));
+    const Channels after = channelSines(2, 64, 320);
+    expectMatches(host.render(after, options), reference, after, scheduled);
 }
 
-TEST_F(KorvaneMonoRenderTest, SilentInputIsProcessedAndReportedSilent) {
+TEST_P(KorvaneMonoRenderTest, SilentInputIsProcessedAndReportedSilent) {
     setControls(kActiveControls);
     initialise(2, false, 111);
     std::vector<ReferenceChannel> reference = seededChannels(111, 2);
@@ -301,7 +374,7 @@ TEST_F(KorvaneMonoRenderTest, SilentInputIsProcessedAndReportedSilent) {
     EXPECT_EQ(sounding.flags & kAudioUnitRenderAction_OutputIsSilence, 0u);
 }
 
-TEST_F(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
+TEST_P(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
     setControls(kActiveControls);
     initialise(1, false, 121);
     ASSERT_EQ(host.render(channelSines(1, 100)).status, noErr);
@@ -312,7 +385,7 @@ TEST_F(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
     float destination[4] = {-7.0f, -7.0f, -7.0f, -7.0f};
     for (bool preset : {true, false}) {
         bool silence = preset;
-        static_cast<Kernel*>(unit().GetKernel(0))->Process(source, destination, 0, 1, silence);
+        processKernel(*kernelOf(unit(), 0), source, destination, 0, silence);
         EXPECT_EQ(silence, preset);
     }
     for (float f : destination) EXPECT_EQ(f, -7.0f);
@@ -321,12 +394,15 @@ TEST_F(KorvaneMonoRenderTest, ProcessOfZeroFramesChangesNothing) {
     EXPECT_EQ(kernel(0)->channelNoise(), noiseBefore);
 }
 
-TEST_F(KorvaneMonoRenderTest, RenderRefusesWhatItCannotServe) {
+TEST_P(KorvaneMonoRenderTest, RenderRefusesWhatItCannotServe) {
     EXPECT_EQ(host.render(channelSines(2, 16)).status, kAudioUnitErr_Uninitialized);
     initialise(2, false, 131);
     EXPECT_EQ(host.render(channelSines(2, 1157)).status, kAudioUnitErr_TooManyFramesToProcess);
 
-    // Output lists that do not fit the format are refused before anything is written.
+    // Output lists that do not fit the format are refused before anything is
+    // written: one buffer for two channels, a buffer too short. A list with
+    // some null buffers: refused by the older library; the current one
+    // renders into buffers of its own and hands those back instead.
     float samples[64];
     std::fill(std::begin(samples), std::end(samples), -3.0f);
     for (int variant = 0; variant < 3; ++variant) {
@@ -335,19 +411,17 @@ TEST_F(KorvaneMonoRenderTest, RenderRefusesWhatItCannotServe) {
             list.list()->mBuffers[b] = {1, 16 * sizeof(float), samples + 32 * b};
         if (variant == 1) list.list()->mBuffers[1].mDataByteSize = 15 * sizeof(float);
         if (variant == 2) list.list()->mBuffers[0].mData = nullptr;
-        AudioUnitRenderActionFlags flags = 0;
-        AudioTimeStamp timeStamp{};
-        EXPECT_EQ(host.call(kAudioUnitRenderSelect,
-                            {reinterpret_cast<intptr_t>(&flags), reinterpret_cast<intptr_t>(&timeStamp), 0, 16,
-                             reinterpret_cast<intptr_t>(list.list())}),
-                  paramErr)
-            << "variant " << variant;
+        const bool refused = variant < 2 || kComponentManagerEra;
+        EXPECT_EQ(host.renderCall(16, list.list()), refused ? paramErr : noErr) << "variant " << variant;
+        if (!refused) {
+            EXPECT_NE(list.list()->mBuffers[1].mData, samples + 32);
+        }
     }
     for (float f : samples) EXPECT_EQ(f, -3.0f);
     EXPECT_EQ(host.setFormats(1, 1, false), kAudioUnitErr_PropertyNotWritable);  // formats fixed while initialised
 }
 
-TEST_F(KorvaneMonoRenderTest, ParameterWritesFromAnotherThreadDuringRendering) {
+TEST_P(KorvaneMonoRenderTest, ParameterWritesFromAnotherThreadDuringRendering) {
     initialise(2, false, 141);
     std::atomic<bool> done{false};
     std::thread writer([&] {

@@ -44,12 +44,9 @@ Sound clearOfTheGuard(int channels, uint32_t seed) {
     s.channels = channels;
     s.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     s.samples = korvane::testing::testSignal(channels, kFrames, kRate, seed);
-    for (size_t i = 0; i < s.samples.size(); ++i) {
-        double& x = s.samples[i];
-        if (i / channels >= 20000 && i / channels < 22000) x *= 1e-19;
-        if (std::fabs(x) < 1e-22) x = std::copysign(1e-22, x);
-        x = static_cast<float>(x);
-    }
+    for (size_t i = 0; i < s.samples.size(); ++i)
+        if (i / channels >= 20000 && i / channels < 22000) s.samples[i] *= 1e-19;
+    korvane::testing::keepClearOfTheGuard(s.samples);
     return s;
 }
 

@@ -59,8 +59,9 @@ TEST(Lv2Descriptors, ListBothPluginsThenNull) {
     EXPECT_EQ(korvane::testing::descriptorAt(0xFFFFFFFFu), nullptr);
 }
 
-// Seeded once at instantiation; activate() changes nothing; every block
-// equals the stereo processor's 32-bit path over the carried state.
+// Seeded once at instantiation; every activate() returns to that state
+// (cleared gain computer, the same seeds, no new draw); every block equals
+// the stereo processor's 32-bit path over the carried state.
 TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
     std::srand(4321);
     PluginInstance plugin(korvane::testing::findDescriptor(lv2::kStereoPlugin.uri), kRate);
@@ -69,6 +70,7 @@ TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
     StereoState ref{};
     seedNoise(ref.noiseL);
     seedNoise(ref.noiseR);
+    const StereoState instantiated = ref;
     // A draw in between must not reach the instance.
     std::rand();
 
@@ -77,7 +79,10 @@ TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
     plugin.activate();
     unsigned seed = 1;
     for (const Block& b : kBlocks) {
-        if (b.activateFirst) plugin.activate();
+        if (b.activateFirst) {
+            plugin.activate();
+            ref = instantiated;
+        }
         for (int i = 0; i < kNumControls; ++i) controls[i] = controlValue(b.controls, i);
         std::vector<float> l = noiseBurstsWithSilence(b.frames, seed++), r = noiseBurstsWithSilence(b.frames, seed++);
         std::vector<float> outL(b.frames), outR(b.frames), refL(b.frames), refR(b.frames);

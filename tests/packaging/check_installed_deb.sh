@@ -2,8 +2,8 @@
 # Runs what the Debian package installed, from the scratch root it was
 # unpacked into: korvane-render (its help, its manual page, and a render that
 # must load the installed plug-in and match the build's own render bit for
-# bit), the LV2 bundle in lv2ls and lv2info, and the VST test suites on the
-# installed Korvane.so.
+# bit), the LV2 bundle in lv2ls and lv2info, and the VST 2.4 and VST3 test
+# suites on the installed libraries (the VST3 suite loads both).
 # Usage: check_installed_deb.sh ROOT BUILT_RENDER EXAMPLE_WRITER VST_TEST...
 set -eu
 export LC_ALL=C
@@ -14,6 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "installed package: $*" >&2; exit 1; }
 render=$root/usr/bin/korvane-render
 vst=$(realpath "$root/usr/lib/vst/Korvane.so")
+vst3=$(realpath "$root/usr/lib/vst3/Korvane.vst3/Contents/x86_64-linux/Korvane.so")
 bundle=$root/usr/lib/lv2/korvane.lv2
 
 # The Korvane.so files a program loaded, as LD_DEBUG=files reports them.
@@ -48,12 +49,16 @@ for uri in urn:mossgate:korvane urn:mossgate:korvane-mono; do
   grep -q "Binary: *file://$bundle/korvane.so" "$scratch/lv2info" || fail "lv2info $uri: $(cat "$scratch/lv2info")"
 done
 
-# The VST host-level suites, on the installed library.
+# The host-level suites, on the installed libraries.
 for suite in "$@"; do
-  KORVANE_VST_PATH=$vst LD_DEBUG=files "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
-    { cat "$scratch/suite.out" >&2; fail "$suite failed on $vst"; }
-  [ "$(loaded_plugins "$scratch/suite.log")" = "$vst" ] ||
-    fail "$suite loaded '$(loaded_plugins "$scratch/suite.log")', not $vst"
-  echo "$(basename "$suite") on $vst: $(tail -1 "$scratch/suite.out")"
+  case $(basename "$suite") in
+    vst3_*) want=$(printf '%s\n' "$vst" "$vst3" | sort) ;;
+    *) want=$vst ;;
+  esac
+  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 LD_DEBUG=files "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+    { cat "$scratch/suite.out" >&2; fail "$suite failed on the installed libraries"; }
+  [ "$(loaded_plugins "$scratch/suite.log")" = "$want" ] ||
+    fail "$suite loaded '$(loaded_plugins "$scratch/suite.log")', not $want"
+  echo "$(basename "$suite") on $(echo $want): $(tail -1 "$scratch/suite.out")"
 done
-echo "installed package: korvane-render, its manual page, the LV2 bundle and the VST plug-in work"
+echo "installed package: korvane-render, its manual page, the LV2 bundle and the VST and VST3 plug-ins work"

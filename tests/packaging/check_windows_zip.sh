@@ -1,9 +1,9 @@
 #!/bin/sh
 # Checks the Windows archive: its files (in one top folder named after the
-# archive), README.txt with Windows line ends naming every DLL, and each
-# archived DLL with the export and import check and its build's VST test
-# suite, run under Wine on the archived copy.
-# Usage: check_windows_zip.sh ARCHIVE.zip EXPECTED_FILES [DLL OBJDUMP SUITE.exe]...
+# archive), README.txt with Windows line ends naming every library, and each
+# archived library (a VST 2.4 .dll or a VST3 .vst3) with the export and
+# import check and its build's test suite, run under Wine on the archived copy.
+# Usage: check_windows_zip.sh ARCHIVE.zip EXPECTED_FILES [LIBRARY OBJDUMP SUITE.exe]...
 set -eu
 export LC_ALL=C
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") expected=$2
@@ -32,8 +32,16 @@ while [ $# -ge 3 ]; do
   dll=$scratch/$top/$1 objdump=$2 suite=$3
   shift 3
   grep -q "$(basename "$dll")" "$readme" || fail "README.txt does not name $(basename "$dll")"
-  sh "$here/../vst/check_exports.sh" pe "$dll" "$objdump"
-  KORVANE_VST_PATH="Z:$dll" WINEDEBUG=+loaddll wine_run wine "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+  # The suite takes its library from KORVANE_VST_PATH or KORVANE_VST3_PATH
+  # (empty: the build's own).
+  case $dll in
+    *.vst3) vst_path="" vst3_path="Z:$dll" exports="GetPluginFactory InitDll ExitDll" ;;
+    *) vst_path="Z:$dll" vst3_path="" exports="" ;;
+  esac
+  # shellcheck disable=SC2086
+  sh "$here/../vst/check_exports.sh" pe "$dll" "$objdump" $exports
+  KORVANE_VST_PATH=$vst_path KORVANE_VST3_PATH=$vst3_path WINEDEBUG=+loaddll wine_run wine "$suite" \
+    >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$(basename "$suite") failed on the archived $(basename "$dll")"; }
   loaded=$(grep -i "Loaded .*$(basename "$dll")" "$scratch/suite.log" | tr -s '\\' / || true)
   case $loaded in *"Z:$dll"*) ;; *) fail "$(basename "$suite") did not load the archived DLL: '$loaded'" ;; esac

@@ -100,4 +100,14 @@ inline std::vector<double> testSignal(int channels, int64_t frames, int sampleRa
     return s;
 }
 
+// Lifts every sample to at least 1e-22 in magnitude and rounds it to float:
+// a signal the denormal guard leaves alone, so a host's generator seeds can
+// reach the output only through the dither (the real-host tests).
+inline void keepClearOfTheGuard(std::vector<double>& samples) {
+    for (double& x : samples) {
+        if (std::fabs(x) < 1e-22) x = std::copysign(1e-22, x);
+        x = static_cast<float>(x);
+    }
+}
+
 }  // namespace korvane::testing

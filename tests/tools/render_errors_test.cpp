@@ -15,8 +15,8 @@ namespace {
 
 struct ErrorCase {
     const char* name;
-    // Arguments; the words IN, MONO, FLAC, TEXT, DIR, OUT, NULLPLUGIN,
-    // NOENTRY, SHORTCHUNK and MISSING stand for files the fixture provides.
+    // Arguments; the upper-case words stand for files the fixture provides
+    // (see resolve); NEW names a file that does not exist yet.
     std::vector<std::string> args;
     int status;
     const char* message;  // a part of the one-line message
@@ -39,9 +39,21 @@ protected:
         writeSound(dir_ / "in.flac", mono);
         writeBytes(dir_ / "notes.txt", "these are not samples\n");
         writeBytes(dir_ / "short.bin", "12345678");
+        writeBytes(dir_ / "long.bin", std::string(17, 'x'));
+        writeBytes(dir_ / "state.bin", std::string(16, '\0'));
         mkdir((dir_ / "folder").c_str(), 0755);
+        mkfifo((dir_ / "pipe").c_str(), 0600);
         writeBytes(dir_ / "out.wav", kTargetBytes);
         writeBytes(dir_ / "plot.svg", kTargetBytes);
+        // Other names of out.wav, and a link to a file not made yet.
+        symlink("out.wav", (dir_ / "link.wav").c_str());
+        link((dir_ / "out.wav").c_str(), (dir_ / "hard.wav").c_str());
+        symlink("new.wav", (dir_ / "newlink.wav").c_str());
+        Sound wide;
+        wide.channels = 1024;
+        wide.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        wide.samples.assign(4 * 1024, 0.25);
+        writeSound(dir_ / "wide.wav", wide);
     }
 
     std::string resolve(const std::string& word) const {
@@ -55,6 +67,17 @@ protected:
         if (word == "MISSING") return dir_ / "missing.wav";
         if (word == "NOFOLDER") return dir_ / "no-such-folder/out.wav";
         if (word == "SHORTCHUNK") return dir_ / "short.bin";
+        if (word == "LONGCHUNK") return dir_ / "long.bin";
+        if (word == "CHUNK") return dir_ / "state.bin";
+        if (word == "PIPE") return dir_ / "pipe";
+        if (word == "WIDE") return dir_ / "wide.wav";
+        if (word == "NEW") return dir_ / "new.wav";
+        if (word == "./NEW") return dir_ / "./new.wav";
+        if (word == "../NEW")
+            return dir_ / ("../" + dir_.path().substr(dir_.path().find_last_of('/') + 1) + "/new.wav");
+        if (word == "NEWLINK") return dir_ / "newlink.wav";
+        if (word == "LINK") return dir_ / "link.wav";
+        if (word == "HARD") return dir_ / "hard.wav";
         if (word == "NULLPLUGIN") return KORVANE_NULL_ENTRY_PLUGIN;
         if (word == "NOENTRY") return KORVANE_NO_ENTRY_PLUGIN;
         return word;
@@ -111,6 +134,28 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ParamBeyondMonoControls", {"--param", "4=0.5", "MONO", "OUT"}, 2, "--param 4"},
         ErrorCase{"OutputIsInput", {"IN", "IN"}, 2, "is the input file; give --overwrite"},
         ErrorCase{"PlotIsInput", {"--plot", "IN", "IN", "OUT"}, 2, "is the input or output file"},
+        ErrorCase{"EmptyInput", {"", "OUT"}, 2, "INPUT is an empty file name"},
+        ErrorCase{"EmptyOutput", {"IN", ""}, 2, "OUTPUT is an empty file name"},
+        ErrorCase{"ControlLeadingSpace", {"--thresh", " 0.5", "IN", "OUT"}, 2, "--thresh: ' 0.5' is not a number"},
+        ErrorCase{"ControlTrailingSpace", {"--thresh", "0.5 ", "IN", "OUT"}, 2, "--thresh: '0.5 ' is not a number"},
+        ErrorCase{"ControlHex", {"--attack=0x1p-3", "IN", "OUT"}, 2, "--attack: '0x1p-3' is not a number"},
+        ErrorCase{"ParamHex", {"--param", "1=0x10", "IN", "OUT"}, 2, "--param: '1=0x10' is not INDEX=VALUE"},
+        ErrorCase{"BlockTooLargeForChannels",
+                  {"--block", "1048576", "WIDE", "OUT"},
+                  2,
+                  "--block 1048576: too large for 1024 channels"},
+        // Two names for one file, whether it exists yet or not: nothing is written.
+        ErrorCase{"PlotIsNewOutput", {"IN", "NEW", "--plot", "NEW"}, 2, "is the input or output file"},
+        ErrorCase{"StateIsOutputThroughDot", {"IN", "NEW", "--save-chunk", "./NEW"}, 2, "is the input or output file"},
+        ErrorCase{"PlotIsOutputThroughParent", {"IN", "NEW", "--plot", "../NEW"}, 2, "is the input or output file"},
+        ErrorCase{"PlotIsStateNotMadeYet",
+                  {"--plot", "NEW", "--save-chunk", "./NEW", "IN", "OUT"},
+                  2,
+                  "--plot and --save-chunk name the same file"},
+        ErrorCase{"PlotIsLinkToNewOutput", {"IN", "NEW", "--plot", "NEWLINK"}, 2, "is the input or output file"},
+        ErrorCase{"PlotIsLinkToOutput", {"IN", "OUT", "--plot", "LINK"}, 2, "is the input or output file"},
+        ErrorCase{"StateIsHardLinkOfOutput", {"IN", "OUT", "--save-chunk", "HARD"}, 2, "is the input or output file"},
+        ErrorCase{"OutputIsChunk", {"--chunk", "CHUNK", "MONO", "CHUNK"}, 2, "OUTPUT and --chunk name the same file"},
         // Files.
         ErrorCase{"InputMissing", {"MISSING", "OUT"}, 1, "missing.wav: cannot read: No such file"},
         ErrorCase{"InputNotAudio", {"TEXT", "OUT"}, 1, "notes.txt: not an audio file"},
@@ -121,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PlotFolderMissing", {"--plot", "NOFOLDER", "MONO", "OUT"}, 1, "cannot write in"},
         ErrorCase{"ChunkMissing", {"--chunk", "MISSING", "MONO", "OUT"}, 1, "missing.wav: cannot read"},
         ErrorCase{"ChunkWrongSize", {"--chunk", "SHORTCHUNK", "MONO", "OUT"}, 1, "has 16 bytes, this file has 8"},
+        ErrorCase{"ChunkTooLong", {"--chunk", "LONGCHUNK", "MONO", "OUT"}, 1, "at most 16 bytes, this file has 17"},
+        ErrorCase{"ChunkIsFolder", {"--chunk", "DIR", "IN", "OUT"}, 1, "folder: is a folder; a saved state is a file"},
+        ErrorCase{"ChunkIsPipe", {"--chunk", "PIPE", "IN", "OUT"}, 1, "pipe: is not a regular file"},
+        ErrorCase{"ChunkIsEndless", {"--chunk", "/dev/zero", "IN", "OUT"}, 1, "/dev/zero: is not a regular file"},
         // Plug-ins.
         ErrorCase{"PluginMissing", {"--plugin", "MISSING", "IN", "OUT"}, 1, "missing.wav: cannot load the library"},
         ErrorCase{"PluginNotALibrary", {"--plugin", "TEXT", "IN", "OUT"}, 1, "notes.txt: cannot load the library"},

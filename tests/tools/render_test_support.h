@@ -1,17 +1,31 @@
 // Shared pieces of the korvane-render tests: where the built programs are,
-// and bit-for-bit comparison of sample buffers.
+// the temporary files of a render, and bit-for-bit comparison of sample
+// buffers.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tool_runner.h"
+
 namespace korvane::testing {
 
 inline const std::string kRenderTool = KORVANE_RENDER_EXE;
+
+// The temporary files of renders in progress (".NAME.korvane-XXXXXX"), sorted.
+inline std::vector<std::string> temporaryNames(const TempFolder& dir) {
+    std::vector<std::string> names = dir.entries();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& n) { return n.find(".korvane-") == std::string::npos; }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 template <class Sample>
 std::vector<Sample> samplesAs(const std::vector<double>& samples) {

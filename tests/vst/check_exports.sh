@@ -1,20 +1,24 @@
 #!/bin/sh
-# Checks what the plug-in library shows a host's loader: exactly the two
-# entry names exported and, for Windows DLLs, only Windows' own libraries
-# imported. Usage: check_exports.sh elf|pe LIBRARY OBJDUMP
+# Checks what a plug-in library shows a host's loader: exactly its entry
+# names exported (the VST 2.4 library's two unless listed) and, for Windows
+# DLLs, only Windows' own libraries imported.
+# Usage: check_exports.sh elf|pe LIBRARY OBJDUMP [EXPORTED_NAME...]
 set -eu
 export LC_ALL=C
 kind=$1 lib=$2 objdump=$3
+shift 3
+[ $# -gt 0 ] || set -- VSTPluginMain main
+expected=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 fail() { echo "$lib: $*" >&2; exit 1; }
 
 if [ "$kind" = elf ]; then
   exports=$("$objdump" -T "$lib" | awk '$2 == "g" && $4 != "*UND*" {print $NF}' | sort | tr '\n' ' ')
-  [ "$exports" = "VSTPluginMain main " ] || fail "exports are '$exports'"
+  [ "$exports" = "$expected" ] || fail "exports are '$exports'"
 else
   dump=$("$objdump" -p "$lib")
   exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
     awk '/^\t\[/ {print $NF}' | sort | tr '\n' ' ')
-  [ "$exports" = "VSTPluginMain main " ] || fail "exports are '$exports'"
+  [ "$exports" = "$expected" ] || fail "exports are '$exports'"
   imports=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
   [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "imports are '$imports'"
 fi

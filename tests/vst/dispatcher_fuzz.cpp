@@ -10,50 +10,19 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "test_host.h"
 
 namespace {
 
 using vsthost::Plugin;
 
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return pos_ >= size_; }
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
-        return v;
-    }
-    float f32() {
-        const uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    // Mostly small numbers, sometimes any 32-bit value.
-    int32_t index() { return (byte() & 0x80) ? static_cast<int32_t>(u32()) : static_cast<int32_t>(byte() % 12) - 2; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+using Reader = korvane::testing::FuzzInput;
 
 template <class Sample>
 void processBlock(Plugin& plugin, Reader& in) {
-    const int32_t frames = static_cast<int32_t>(in.byte() % 80) - 4;
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    std::vector<Sample> l(n), r(n), outL(n), outR(n);
-    const bool raw = in.byte() & 1;
-    for (size_t i = 0; i < n; ++i) {
-        l[i] = raw ? static_cast<Sample>(in.f32()) : static_cast<Sample>(static_cast<int>(i % 17) - 8) / 8;
-        r[i] = raw ? static_cast<Sample>(in.f32()) : l[n - 1 - i] * static_cast<Sample>(0.5);
-    }
-    Sample* inputs[2] = {l.data(), r.data()};
-    Sample* outputs[2] = {outL.data(), outR.data()};
-    plugin.process(inputs, outputs, frames);
+    korvane::testing::FuzzBlock<Sample> block(in);
+    plugin.process(block.inputs, block.outputs, block.frames);
 }
 
 void runOne(const uint8_t* data, size_t size) {
@@ -108,30 +77,4 @@ void runOne(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-#if defined(KORVANE_LIBFUZZER)
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    runOne(data, size);
-    return 0;
-}
-#else
-// Bounded driver: inputs of random length and bytes from a fixed seed, so
-// every run covers the same ground. Argument: number of inputs.
-int main(int argc, char** argv) {
-    const long runs = argc > 1 ? std::atol(argv[1]) : 3000;
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    std::vector<uint8_t> input;
-    for (long run = 0; run < runs; ++run) {
-        s ^= s << 7;
-        s ^= s >> 9;
-        input.resize(static_cast<size_t>(s % 600));
-        for (uint8_t& b : input) {
-            s ^= s << 7;
-            s ^= s >> 9;
-            b = static_cast<uint8_t>(s >> 24);
-        }
-        runOne(input.data(), input.size());
-    }
-    std::printf("%ld inputs\n", runs);
-    return 0;
-}
-#endif
+KORVANE_FUZZ_TARGET(runOne)

@@ -4,11 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "shared_library.h"
 
 namespace vsthost {
 
@@ -34,11 +30,7 @@ PluginLibrary& PluginLibrary::instance() {
 PluginLibrary::PluginLibrary() {
     const char* copy = std::getenv("KORVANE_VST_PATH");
     path_ = copy && *copy ? copy : KORVANE_VST_PATH;
-#if defined(_WIN32)
-    handle_ = reinterpret_cast<void*>(LoadLibraryA(path_.c_str()));
-#else
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
+    handle_ = korvane::testing::loadSharedLibrary(path_);
     if (!handle_) {
         std::fprintf(stderr, "cannot load %s\n", path_.c_str());
         std::abort();
@@ -46,12 +38,7 @@ PluginLibrary::PluginLibrary() {
 }
 
 VstPluginMainProc PluginLibrary::entry(const char* name) const {
-#if defined(_WIN32)
-    return reinterpret_cast<VstPluginMainProc>(
-        reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)));
-#else
-    return reinterpret_cast<VstPluginMainProc>(dlsym(handle_, name));
-#endif
+    return reinterpret_cast<VstPluginMainProc>(korvane::testing::sharedLibrarySymbol(handle_, name));
 }
 
 std::unique_ptr<Plugin> Plugin::open(const char* entryName, audioMasterCallback callback) {

@@ -1,7 +1,5 @@
 #include "audio_effect.h"
 
-#include <cmath>
-#include <cstdint>
 #include <limits>
 
 namespace {
@@ -46,61 +44,6 @@ VST_HOST_ENTRY void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, f
 // Any host thread; may run while audio runs.
 VST_HOST_ENTRY float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
     return owner(e)->getParameter(index);
-}
-
-// Writes n digits of m (m >= 0), last digit first: each is the integer part
-// of m modulo 10, then m is divided by 10. Truncates, never rounds.
-void writeDigitsFromEnd(char* out, int n, double m) {
-    for (int i = n - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + static_cast<int>(std::fmod(m, 10.0)));
-        m /= 10.0;
-    }
-}
-
-double powerOfTen(int n) {
-    double p = 1.0;
-    for (int i = 0; i < n; ++i) p *= 10.0;
-    return p;
-}
-
-int decimalDigits(int64_t integer) {
-    int count = 1;
-    while (integer >= 10) {
-        integer /= 10;
-        ++count;
-    }
-    return count;
-}
-
-// Values whose integer part does not fit: one digit, truncated decimals and a
-// two-digit exponent ("1.23e+07"), or "inf" / "nan". Division by 10 is
-// correctly rounded, so every platform gives the same text.
-int formatWide(double v, bool negative, char* out, int maxLen) {
-    int c = 0;
-    if (negative) out[c++] = '-';
-    if (std::isnan(v) || std::isinf(v)) {
-        const char* word = std::isnan(v) ? "nan" : "inf";
-        for (const char* w = word; *w; ++w) out[c++] = *w;
-        return c;
-    }
-    int exponent = 0;
-    double m = v;
-    while (m >= 10.0) {
-        m /= 10.0;
-        ++exponent;
-    }
-    const int lead = static_cast<int>(m);
-    out[c++] = static_cast<char>('0' + lead);
-    out[c++] = '.';
-    int n = maxLen - c - 4;
-    if (n < 0) n = 0;
-    writeDigitsFromEnd(out + c, n, (m - lead) * powerOfTen(n));
-    c += n;
-    out[c++] = 'e';
-    out[c++] = '+';
-    out[c++] = static_cast<char>('0' + exponent / 10);
-    out[c++] = static_cast<char>('0' + exponent % 10);
-    return c;
 }
 
 }  // namespace
@@ -174,32 +117,6 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         }
         default: return 0;
     }
-}
-
-void AudioEffect::float2string(float value, char* text, VstInt32 maxLen) {
-    if (maxLen < 1) return;
-    if (maxLen > 31) maxLen = 31;
-    char out[64] = {};
-    int c = 0;
-    double v = value;
-    const bool negative = v < 0.0;
-    if (negative) v = -v;
-    const bool fits = v < 1e15 && (negative ? 1 : 0) + decimalDigits(static_cast<int64_t>(v)) <= maxLen - 1;
-    if (!fits) {
-        c = formatWide(v, negative, out, maxLen);
-    } else {
-        if (negative) out[c++] = '-';
-        const int64_t integer = static_cast<int64_t>(v);
-        const int digits = decimalDigits(integer);
-        writeDigitsFromEnd(out + c, digits, static_cast<double>(integer));
-        c += digits;
-        out[c++] = '.';
-        const int n = maxLen - c;
-        writeDigitsFromEnd(out + c, n, (v - static_cast<double>(integer)) * powerOfTen(n));
-        c += n;
-    }
-    out[c] = 0;
-    copyVstString(text, out, maxLen);
 }
 
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {

@@ -76,10 +76,6 @@ public:
     void canDoubleReplacing(bool state) { setFlag(effFlagsCanDoubleReplacing, state); }
     void programsAreChunks(bool state) { setFlag(effFlagsProgramChunks, state); }
 
-    // Formats a value as sign, integer digits, a point and truncated decimals,
-    // exactly maxLen characters plus a terminating zero (maxLen 1..31).
-    static void float2string(float value, char* text, VstInt32 maxLen);
-
 protected:
     VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 

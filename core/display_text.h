@@ -1,0 +1,25 @@
+// The text a host shows for a control value, the same in every shell that
+// shows one: sign, integer digits, a point and truncated (never rounded)
+// decimals, exactly as many characters as asked for. And the reverse, for
+// hosts that let the user type a value.
+#pragma once
+
+namespace korvane {
+
+// Characters of a control's display text (the VST parameter text limit).
+inline constexpr int kDisplayLength = 8;
+
+// Writes exactly maxLen characters (1 to 31) and a terminating zero into
+// text. Values whose integer part does not fit are written as one digit,
+// truncated decimals and a two-digit exponent ("1.23e+07"), or as "inf" or
+// "nan". Division by 10 is correctly rounded, so every platform gives the
+// same text.
+void formatDisplayText(float value, char* text, int maxLen);
+
+// Reads a decimal number as a user types it or formatDisplayText writes
+// it: optional sign, digits with an optional point, optional exponent,
+// blanks around it. Independent of the C library's locale. False, and value
+// untouched, for anything else.
+bool parseDisplayText(const char* text, double& value);
+
+}  // namespace korvane

@@ -1,0 +1,132 @@
+// The four controls as VST3 parameters: the VST 2.4 plug-in's names,
+// defaults and display texts, read back from typed text, and values that
+// reach the processor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "controls.h"
+#include "test_host.h"
+#include "vst3_test_host.h"
+
+namespace {
+
+using namespace vst3;
+using vst3host::Instance;
+
+TEST(Vst3Parameters, FourControlsFromTheTable) {
+    auto instance = Instance::create();
+    ASSERT_TRUE(instance);
+    IEditController& c = *instance->controller;
+    ASSERT_EQ(c.getParameterCount(), 4);
+    const char* const names[] = {"Thresh", "Attack", "Release", "Inv/Wet"};
+    const double defaults[] = {1.0, 0.38199999928474426, 0.6179999709129333, 1.0};
+    for (int32_t i = 0; i < 4; ++i) {
+        ParameterInfo info{};
+        ASSERT_EQ(c.getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(info.id, static_cast<ParamID>(i));
+        EXPECT_EQ(vst3host::toAscii(info.title), names[i]);
+        EXPECT_EQ(vst3host::toAscii(info.shortTitle), names[i]);
+        EXPECT_EQ(vst3host::toAscii(info.units), "");
+        EXPECT_EQ(info.stepCount, 0);
+        EXPECT_EQ(info.defaultNormalizedValue, defaults[i]);
+        EXPECT_EQ(info.unitId, 0);
+        EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
+        EXPECT_EQ(c.getParamNormalized(static_cast<ParamID>(i)), defaults[i]);
+        EXPECT_EQ(c.normalizedParamToPlain(static_cast<ParamID>(i), 0.25), 0.25);
+        EXPECT_EQ(c.plainParamToNormalized(static_cast<ParamID>(i), 0.75), 0.75);
+    }
+    ParameterInfo info{};
+    EXPECT_EQ(c.getParameterInfo(4, info), kInvalidArgument);
+    EXPECT_EQ(c.getParameterInfo(-1, info), kInvalidArgument);
+}
+
+TEST(Vst3Parameters, ValuesAreStoredAsTheVst24PluginStoresThem) {
+    auto instance = Instance::create();
+    ASSERT_TRUE(instance);
+    IEditController& c = *instance->controller;
+    EXPECT_EQ(c.setParamNormalized(1, 0.25), kResultOk);
+    EXPECT_EQ(c.getParamNormalized(1), 0.25);
+    // A float, like the VST 2.4 parameter, and not clamped.
+    EXPECT_EQ(c.setParamNormalized(2, 0.1), kResultOk);
+    EXPECT_EQ(c.getParamNormalized(2), static_cast<double>(0.1f));
+    EXPECT_EQ(c.setParamNormalized(0, 1.5), kResultOk);
+    EXPECT_EQ(c.getParamNormalized(0), 1.5);
+    for (ParamID bad : {4u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(c.setParamNormalized(bad, 0.5), kInvalidArgument);
+        EXPECT_EQ(c.getParamNormalized(bad), 0.0);
+    }
+    EXPECT_EQ(c.getParamNormalized(3), 1.0);
+}
+
+std::string displayOf(IEditController& c, ParamID id, double value) {
+    String128 text;
+    for (char16& u : text) u = 0xA5A5;
+    if (c.getParamStringByValue(id, value, text) != kResultOk) return "<refused>";
+    return vst3host::toAscii(text);
+}
+
+// getParamStringByValue gives the VST 2.4 plug-in's display text of the
+// same value, for values in range and out of it.
+TEST(Vst3Parameters, DisplayTextsAreTheVst24PluginsTexts) {
+    auto instance = Instance::create();
+    auto vst2 = vsthost::Plugin::open();
+    ASSERT_TRUE(instance && vst2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f,  0.1f,  0.25f, 0.382f,    0.5f,        0.618f, 0.7f,  0.9f, 1.0f,   1.5f,
+                            12.5f, -0.5f, 1e-7f, 0.999999f, 12345678.0f, 1e9f,   -0.0f, nan,  3.0e38f};
+    for (float v : values) {
+        for (int i = 0; i < 4; ++i) {
+            vst2->setParameter(i, v);
+            const std::string want = vst2->textCall(effGetParamDisplay, i);
+            EXPECT_EQ(displayOf(*instance->controller, static_cast<ParamID>(i), static_cast<double>(v)),
+                      want.substr(0, want.find('\0')))
+                << "value " << v << ", parameter " << i;
+        }
+    }
+    // The texts a new instance shows, and an index that is no parameter.
+    EXPECT_EQ(displayOf(*instance->controller, 1, 0.38199999928474426), "0.381999");
+    EXPECT_EQ(displayOf(*instance->controller, 0, 1.0), "1.000000");
+    EXPECT_EQ(displayOf(*instance->controller, 4, 0.5), "<refused>");
+}
+
+// Typed text back to a value: the display texts and plain numbers, clamped
+// into 0..1; anything else is refused.
+TEST(Vst3Parameters, TextReadsBackAsAValue) {
+    auto instance = Instance::create();
+    ASSERT_TRUE(instance);
+    IEditController& c = *instance->controller;
+    struct Case {
+        const char* text;
+        tresult answer;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.250000", kResultOk, 0.25}, {"0.381999", kResultOk, 0.381999}, {"1.000000", kResultOk, 1.0},
+        {"0", kResultOk, 0.0},         {" .5 ", kResultOk, 0.5},          {"+0.75", kResultOk, 0.75},
+        {"1e-1", kResultOk, 0.1},      {"2.5E-01", kResultOk, 0.25},      {"1.5", kResultOk, 1.0},
+        {"-0.50000", kResultOk, 0.0},  {"12.50000", kResultOk, 1.0},      {"", kResultFalse, 0},
+        {"abc", kResultFalse, 0},      {"0.5x", kResultFalse, 0},         {".", kResultFalse, 0},
+        {"1e", kResultFalse, 0},       {"0,5", kResultFalse, 0},          {"nan", kResultFalse, 0},
+    };
+    for (const Case& k : cases) {
+        std::vector<char16> text = vst3host::toString16(k.text);
+        double value = -7.0;
+        EXPECT_EQ(c.getParamValueByString(2, text.data(), value), k.answer) << '"' << k.text << '"';
+        EXPECT_EQ(value, k.answer == kResultOk ? k.value : -7.0) << '"' << k.text << '"';
+    }
+    // Every display text of a value in range reads back as its decimals.
+    for (double v : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        std::vector<char16> text = vst3host::toString16(displayOf(c, 0, v));
+        double back = -1.0;
+        ASSERT_EQ(c.getParamValueByString(0, text.data(), back), kResultOk);
+        EXPECT_EQ(back, v);
+    }
+    std::vector<char16> text = vst3host::toString16("0.5");
+    double value = 0;
+    EXPECT_EQ(c.getParamValueByString(4, text.data(), value), kInvalidArgument);
+}
+
+}  // namespace
