@@ -1,9 +1,14 @@
 // Nanoseconds per frame of the stereo 32-bit, stereo 64-bit and mono paths
-// at block size 512 in wet mode, inverse mode, bypass and on silence, for the
-// fast loops (for mono also its SSE2 form alone, mono-sse2) and for the plain
-// reference form. After the runs it prints, per path and mode, ns per frame,
-// the real-time factor at 48 kHz on one core and the speed-up over the plain
-// form.
+// at block size 512, for every form of the frame loops this build has and
+// the processor runs (SSE2, AVX) and for the plain reference form, on two
+// workloads:
+//   light: noise at about -6 dBFS, Thresh 0.3, Attack and Release at their
+//          defaults; wet mode, inverse mode, bypass, and silence (zeros, wet);
+//   heavy: white noise uniform in +-0.9, Thresh 0.5, Attack 0.3, Release
+//          0.6, Inv/Wet 0.8 (wet) or 0.3 (inverse): heavy compression.
+// After the runs it prints, per path and case, ns per frame of each form,
+// its ratio to the plain form, and the real-time factor at 48 kHz on one
+// core of the form the processors take here (marked *).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "loop_form.h"
 #include "mono_processor.h"
 #include "reference_processors.h"
 #include "stereo_processor.h"
@@ -25,84 +31,91 @@ using namespace korvane;
 constexpr int kBlock = 512;
 constexpr double kRate = 48000.0;
 
-enum Mode { kWet, kInverse, kBypass, kSilence };
-const char* const kModeNames[] = {"wet", "inverse", "bypass", "silence"};
+struct Case {
+    const char* workload;
+    const char* mode;
+    ControlSet controls;
+    double amplitude;  // noise in +-amplitude; 0 for silence
+};
 
-ControlSet controlsFor(Mode m) {
-    switch (m) {
-        case kWet: return {0.3f, 0.382f, 0.618f, 0.9f};
-        case kInverse: return {0.3f, 0.382f, 0.618f, 0.2f};
-        case kBypass: return kDefaultControls;
-        case kSilence: return {0.3f, 0.382f, 0.618f, 0.9f};  // wet mode on all-zero input
-    }
-    return kDefaultControls;
-}
+const Case kCases[] = {
+    {"light", "wet", {0.3f, 0.382f, 0.618f, 0.9f}, 0.5}, {"light", "inverse", {0.3f, 0.382f, 0.618f, 0.2f}, 0.5},
+    {"light", "bypass", kDefaultControls, 0.5},          {"light", "silence", {0.3f, 0.382f, 0.618f, 0.9f}, 0.0},
+    {"heavy", "wet", {0.5f, 0.3f, 0.6f, 0.8f}, 0.9},     {"heavy", "inverse", {0.5f, 0.3f, 0.6f, 0.3f}, 0.9},
+};
 
-// Noise at about -6 dBFS, or zeros for the silence case.
+const char* const kPaths[] = {"stereo32", "stereo64", "mono"};
+
+// A form of the loops, or the plain reference form.
+enum class Form { kPlain, kSse2, kAvx };
+const char* formName(Form f) { return f == Form::kPlain ? "plain" : f == Form::kSse2 ? "sse2" : "avx"; }
+LoopForm loopFormOf(Form f) { return f == Form::kAvx ? LoopForm::kAvx : LoopForm::kSse2; }
+
 template <class Sample>
-std::vector<Sample> signal(Mode m, unsigned seed) {
+std::vector<Sample> signal(const Case& c, unsigned seed) {
     std::vector<Sample> v(kBlock);
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> d(-0.5, 0.5);
-    for (Sample& x : v) x = m == kSilence ? Sample(0) : static_cast<Sample>(d(rng));
+    std::uniform_real_distribution<double> d(-c.amplitude, c.amplitude);
+    for (Sample& x : v) x = c.amplitude == 0.0 ? Sample(0) : static_cast<Sample>(d(rng));
     return v;
 }
 
-template <class Sample, bool kReference>
-void stereoBench(benchmark::State& bs) {
-    const Mode mode = static_cast<Mode>(bs.range(0));
-    const ControlSet controls = controlsFor(mode);
-    std::vector<Sample> l = signal<Sample>(mode, 1), r = signal<Sample>(mode, 2);
+template <class Sample>
+void stereoBench(benchmark::State& bs, const Case& c, Form form) {
+    std::vector<Sample> l = signal<Sample>(c, 1), r = signal<Sample>(c, 2);
     std::vector<Sample> ol(kBlock), orr(kBlock);
     const Sample* in[2] = {l.data(), r.data()};
     Sample* out[2] = {ol.data(), orr.data()};
     StereoState st{{}, 4294934529u, 4294967295u};
     for (auto _ : bs) {
-        if constexpr (kReference) {
-            reference::processStereoBlock(st, kRate, controls, in, out, kBlock);
+        if (form == Form::kPlain) {
+            reference::processStereoBlock(st, kRate, c.controls, in, out, kBlock);
         } else {
-            processStereoBlock(st, kRate, controls, in, out, kBlock);
+            processStereoBlockOn(loopFormOf(form), st, kRate, c.controls, in, out, kBlock);
         }
         benchmark::DoNotOptimize(ol.data());
         benchmark::ClobberMemory();
     }
     bs.SetItemsProcessed(bs.iterations() * kBlock);
-    bs.SetLabel(kModeNames[mode]);
 }
 
-// kForm: 0 the loop processMonoBlock chooses, 1 its SSE2 form, 2 the plain form.
-template <int kForm>
-void monoBench(benchmark::State& bs) {
-    const Mode mode = static_cast<Mode>(bs.range(0));
-    const ControlSet c = controlsFor(mode);
-    std::vector<float> in = signal<float>(mode, 3), out(kBlock);
+void monoBench(benchmark::State& bs, const Case& c, Form form) {
+    std::vector<float> in = signal<float>(c, 3), out(kBlock);
     MonoState st{{}, 4294934529u};
     for (auto _ : bs) {
-        if constexpr (kForm == 2) {
-            reference::processMonoBlock(st, kRate, c, in.data(), out.data(), kBlock, 1);
-        } else if constexpr (kForm == 1) {
-            processMonoBlockOn(MonoLoop::kSse2, st, kRate, c, in.data(), out.data(), kBlock, 1);
+        if (form == Form::kPlain) {
+            reference::processMonoBlock(st, kRate, c.controls, in.data(), out.data(), kBlock, 1);
         } else {
-            processMonoBlock(st, kRate, c, in.data(), out.data(), kBlock, 1);
+            processMonoBlockOn(loopFormOf(form), st, kRate, c.controls, in.data(), out.data(), kBlock, 1);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     bs.SetItemsProcessed(bs.iterations() * kBlock);
-    bs.SetLabel(kModeNames[mode]);
 }
 
-void modes(benchmark::internal::Benchmark* b) {
-    for (int m = kWet; m <= kSilence; ++m) b->Arg(m);
+std::string benchName(const std::string& path, const Case& c, Form form) {
+    return path + "/" + c.workload + "/" + c.mode + "/" + formName(form);
 }
 
-BENCHMARK_TEMPLATE(stereoBench, float, false)->Name("stereo32/fast")->Apply(modes);
-BENCHMARK_TEMPLATE(stereoBench, float, true)->Name("stereo32/plain")->Apply(modes);
-BENCHMARK_TEMPLATE(stereoBench, double, false)->Name("stereo64/fast")->Apply(modes);
-BENCHMARK_TEMPLATE(stereoBench, double, true)->Name("stereo64/plain")->Apply(modes);
-BENCHMARK_TEMPLATE(monoBench, 0)->Name("mono/fast")->Apply(modes);
-BENCHMARK_TEMPLATE(monoBench, 2)->Name("mono/plain")->Apply(modes);
-BENCHMARK_TEMPLATE(monoBench, 1)->Name("mono-sse2/fast")->Apply(modes);
+std::vector<Form> formsHere() {
+    std::vector<Form> forms{Form::kPlain, Form::kSse2};
+    if (loopFormRuns(LoopForm::kAvx)) forms.push_back(Form::kAvx);
+    return forms;
+}
+
+void registerAll() {
+    for (const Case& c : kCases) {
+        for (Form form : formsHere()) {
+            benchmark::RegisterBenchmark(benchName("stereo32", c, form).c_str(),
+                                         [&c, form](benchmark::State& bs) { stereoBench<float>(bs, c, form); });
+            benchmark::RegisterBenchmark(benchName("stereo64", c, form).c_str(),
+                                         [&c, form](benchmark::State& bs) { stereoBench<double>(bs, c, form); });
+            benchmark::RegisterBenchmark(benchName("mono", c, form).c_str(),
+                                         [&c, form](benchmark::State& bs) { monoBench(bs, c, form); });
+        }
+    }
+}
 
 // Collects ns per frame from every run and prints the summary table, with
 // the median of the repetitions (or the reported median when only the
@@ -130,27 +143,52 @@ public:
             const size_t n = values.size();
             nsPerFrame_[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
         }
-        std::printf("\nblock %d frames, real-time factor at %.0f Hz on one core\n", kBlock, kRate);
-        std::printf("%-9s %-8s %10s %10s %12s %9s\n", "path", "mode", "fast ns/f", "plain ns/f", "RT factor",
-                    "speed-up");
-        for (const char* path : {"stereo32", "stereo64", "mono", "mono-sse2"}) {
-            for (int m = kWet; m <= kSilence; ++m) {
-                const std::string suffix = "/" + std::to_string(m);
-                const auto fast = nsPerFrame_.find(std::string(path) + "/fast" + suffix);
-                const auto plain = nsPerFrame_.find(std::string(path) + "/plain" + suffix);
-                if (fast == nsPerFrame_.end()) continue;
-                const double rt = 1e9 / (fast->second * kRate);
-                if (plain == nsPerFrame_.end()) {
-                    std::printf("%-9s %-8s %10.2f %10s %12.0f %9s\n", path, kModeNames[m], fast->second, "-", rt, "-");
+        const Form taken = fastestLoopForm() == LoopForm::kAvx ? Form::kAvx : Form::kSse2;
+        std::printf("\nblock %d frames; ns per frame (x: speed-up over the plain form); * the form taken here,\n",
+                    kBlock);
+        std::printf("with its real-time factor at %.0f Hz on one core\n", kRate);
+        std::printf("%-8s %-6s %-8s %9s %17s %17s %10s\n", "path", "load", "mode", "plain", "sse2", "avx", "RT factor");
+        for (const char* path : kPaths) {
+            for (const Case& c : kCases) {
+                const double plain = find(benchName(path, c, Form::kPlain));
+                const double takenNs = find(benchName(path, c, taken));
+                if (plain < 0.0 && takenNs < 0.0) continue;  // filtered out
+                std::printf("%-8s %-6s %-8s", path, c.workload, c.mode);
+                if (plain < 0.0) {
+                    std::printf(" %9s", "-");
                 } else {
-                    std::printf("%-9s %-8s %10.2f %10.2f %12.0f %8.2fx\n", path, kModeNames[m], fast->second,
-                                plain->second, rt, plain->second / fast->second);
+                    std::printf(" %9.2f", plain);
+                }
+                for (Form form : {Form::kSse2, Form::kAvx}) {
+                    const double ns = find(benchName(path, c, form));
+                    const char mark = form == taken ? '*' : ' ';
+                    if (ns < 0.0) {
+                        std::printf(" %17s", "-");
+                    } else if (plain < 0.0) {
+                        std::printf(" %7.2f %7s %c", ns, "", mark);
+                    } else {
+                        std::printf(" %7.2f %6.2fx %c", ns, plain / ns, mark);
+                    }
+                }
+                if (takenNs < 0.0) {
+                    std::printf(" %10s\n", "-");
+                } else {
+                    std::printf(" %10.0f\n", 1e9 / (takenNs * kRate));
                 }
             }
+        }
+        if (!loopFormRuns(LoopForm::kAvx)) {
+            std::printf("avx: %s\n",
+                        loopFormBuilt(LoopForm::kAvx) ? "not run, the processor has no AVX" : "not in this build");
         }
     }
 
 private:
+    double find(const std::string& name) const {
+        const auto it = nsPerFrame_.find(name);
+        return it == nsPerFrame_.end() ? -1.0 : it->second;
+    }
+
     std::map<std::string, std::vector<double>> repetitions_;
     std::map<std::string, double> nsPerFrame_;
 };
@@ -160,6 +198,7 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registerAll();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -47,6 +47,9 @@ inline DoublePair operator/(DoublePair a, DoublePair b) { return {_mm_div_pd(a.v
 
 inline DoublePair abs(DoublePair a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
 
+// The high lane of a, then the low lane of b.
+inline DoublePair highThenLow(DoublePair a, DoublePair b) { return {_mm_shuffle_pd(a.v, b.v, 1)}; }
+
 inline DoublePair select(__m128d mask, DoublePair a, DoublePair b) { return {selectLanes(mask, a.v, b.v)}; }
 
 // The lane-wise forms of fminC, fmaxC and clampC (exact_math.h).
@@ -109,6 +112,7 @@ inline DoublePair operator-(DoublePair a, DoublePair b) { return {a.l - b.l, a.r
 inline DoublePair operator*(DoublePair a, DoublePair b) { return {a.l * b.l, a.r * b.r}; }
 inline DoublePair operator/(DoublePair a, DoublePair b) { return {a.l / b.l, a.r / b.r}; }
 inline DoublePair abs(DoublePair a) { return {std::fabs(a.l), std::fabs(a.r)}; }
+inline DoublePair highThenLow(DoublePair a, DoublePair b) { return {a.r, b.l}; }
 inline DoublePair fminC(DoublePair x, DoublePair y) { return {fminC(x.l, y.l), fminC(x.r, y.r)}; }
 inline DoublePair fmaxC(DoublePair x, DoublePair y) { return {fmaxC(x.l, y.l), fmaxC(x.r, y.r)}; }
 inline DoublePair clampC(DoublePair x, double lo, double hi) { return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)}; }

@@ -8,6 +8,32 @@
 #include <cstdint>
 #include <cstring>
 
+// Inline assembly in the GNU dialect, on x86.
+#if (defined(__i386__) || defined(__x86_64__)) && (defined(__GNUC__) || defined(__clang__))
+#define KORVANE_X86_ASM 1
+#else
+#define KORVANE_X86_ASM 0
+#endif
+
+// Inlined wherever it is called, also into an AVX form's functions, which
+// must not call out to SSE-encoded copies of the per-frame steps.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define KORVANE_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define KORVANE_ALWAYS_INLINE inline
+#define KORVANE_ALWAYS_INLINE_LAMBDA
+#endif
+
+// The constraint of an instruction's operand that may be a register or
+// memory. clang takes such an operand from memory even when the value is in a
+// register, storing it first, so there it is a register.
+#if defined(__clang__)
+#define KORVANE_ASM_REG_OR_MEM "x"
+#else
+#define KORVANE_ASM_REG_OR_MEM "xm"
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KORVANE_SSE2 1
 #include <emmintrin.h>
@@ -95,7 +121,7 @@ inline double fmaxC(double x, double y) {
 // and x > y ? x : y are the whole rule (a NaN x gives y), one instruction.
 inline double fminNotNaN(double x, double y) {
 #if KORVANE_SSE2
-    __asm__("minsd %1, %0" : "+x"(x) : "xm"(y));
+    __asm__("minsd %1, %0" : "+x"(x) : KORVANE_ASM_REG_OR_MEM(y));
     return x;
 #else
     return x < y ? x : y;
@@ -104,7 +130,7 @@ inline double fminNotNaN(double x, double y) {
 
 inline double fmaxNotNaN(double x, double y) {
 #if KORVANE_SSE2
-    __asm__("maxsd %1, %0" : "+x"(x) : "xm"(y));
+    __asm__("maxsd %1, %0" : "+x"(x) : KORVANE_ASM_REG_OR_MEM(y));
     return x;
 #else
     return x > y ? x : y;

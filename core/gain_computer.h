@@ -69,7 +69,7 @@ inline Position gainAt(Position t, const GainState& g) {
 // state. kCeilingIsANumber (see ceilingStaysANumber) lets the envelope use
 // the one-instruction forms, exact when the second operand cannot be NaN.
 template <bool kCeilingIsANumber = false, class MinMax = SseMinMax>
-inline void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
+KORVANE_ALWAYS_INLINE void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
     if constexpr (kCeilingIsANumber) {
         g.envelope = MinMax::fmaxNotNaN(g.envelope - k.releaseSpeed, MinMax::fminNotNaN(peak, ceiling));
     } else {
@@ -94,13 +94,15 @@ inline void closeWindow(GainState& g) {
 // (gainAt). Within a window the gains do not depend on the signal: a frame's
 // gain comes from its position and the three points, which change only on
 // the frame that closes the window. So the frame loops work out the gains of
-// a run of frames ahead, up to the next close (advanceWindowPos, gainsAhead,
-// scalesAhead), and leave only the envelope and the window sum to the
-// frame-by-frame part (followPeak); endWindowRun closes the run.
+// a run of frames ahead, up to the next close (advanceWindowPos, gainsAhead),
+// and leave only the envelope and the window sum to the frame-by-frame part
+// (followPeak); endWindowRun closes the run.
 //
 // The frames of such a run: up to maxFrames, ending early with the frame
-// that closes the window. windowPos advances by the running sum, as
-// updateGain does; each frame's position goes to t.
+// that closes the window. windowPos advances by the running sum, as the
+// frame above does; each frame's position goes to t, four at a time in
+// pairs, so t also holds the positions after the run up to the next multiple
+// of four (room for three more frames than the run).
 struct WindowRun {
     int32_t frames;
     bool closes;  // the last frame closes the window
@@ -109,44 +111,57 @@ inline WindowRun advanceWindowPos(GainState& g, const BlockCoefficients& k, doub
     // In locals, which the stores to t cannot alias.
     const double step = k.windowStep, limit = k.windowLimit;
     double pos = g.windowPos;
-    WindowRun run{maxFrames, false};
-    for (int32_t j = 0; j < maxFrames; ++j) {
-        pos = step + pos;
-        t[j] = pos;
-        if (pos > limit) {
-            run = {j + 1, true};
-            break;
+    for (int32_t j = 0;; j += 4) {
+        const double p0 = step + pos, p1 = step + p0, p2 = step + p1, p3 = step + p2;
+        // The pairs are what gainsAhead loads: a load that straddles two
+        // stores would have to wait for them to reach the cache.
+        DoublePair::of(p0, p1).store(t + j);
+        DoublePair::of(p2, p3).store(t + j + 2);
+        // The step is positive, so the positions never fall (each sum rounds
+        // to at least its larger operand), and the last of four is beyond
+        // the limit whenever one of them is (for NaN none is).
+        const int32_t left = maxFrames - j;
+        if (p3 > limit || left <= 4) {
+            const double p[4] = {p0, p1, p2, p3};
+            const int32_t frames = left < 4 ? left : 4;
+            for (int32_t i = 0; i < frames; ++i) {
+                if (p[i] > limit) {
+                    g.windowPos = p[i];
+                    return {j + i + 1, true};
+                }
+            }
+            g.windowPos = p[frames - 1];
+            return {maxFrames, false};
         }
+        pos = p3;
     }
-    g.windowPos = pos;
-    return run;
 }
 
 // gains[0] is the gain before the run; gains[j + 1] becomes the new gain of
 // frame j for every frame that does not close the window (a closing frame's
-// gain needs the window sum: see endWindowRun), two frames at a time. t and
-// gains have room for one more frame than the run, for the spare lane.
+// gain needs the window sum: see endWindowRun), two frames at a time. From
+// the previous gains, gains[j], follow each frame's detector ceiling and, in
+// wet mode, its input scale: the previous gain over the threshold. The
+// scaled input of a frame is then dry * quotient in wet mode and
+// dry / threshold otherwise (the quotient is formed first, and is the same
+// for both channels of a stereo frame). Ceilings and quotients are formed
+// from the registers, not reloaded from gains, so that no load waits for a
+// store. The arrays have room for one more frame than the run, whose lane
+// holds the next position's values.
 template <class MinMax = SseMinMax>
-inline void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
-    const int32_t open = run.closes ? run.frames - 1 : run.frames;
+inline void gainsAhead(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k, double* gains,
+                       double* ceilings, double* quotients) {
     gains[0] = g.gain;
-    t[open] = t[open > 0 ? open - 1 : 0];  // spare lane of an odd count
-    for (int32_t j = 0; j < open; j += 2) gainAt<DoublePair, MinMax>(DoublePair::load(t + j), g).store(gains + j + 1);
-    if (run.closes) gains[run.frames] = gains[open];  // placeholder until endWindowRun
-}
-
-// Each frame's detector ceiling and, in wet mode, its input scale: the
-// previous gain gains[j] over the threshold, two frames at a time. The
-// arrays have room for a spare lane. The scaled input of a frame is then
-// dry * quotient in wet mode and dry / threshold otherwise (the quotient is
-// formed first, and is the same for both channels of a stereo frame).
-inline void scalesAhead(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
-                        double* quotients) {
-    for (int32_t j = 0; j < frames; j += 2) {
-        const DoublePair previous = DoublePair::load(gains + j);
+    DoublePair last = DoublePair::both(g.gain);  // the high lane is the gain before the next pair
+    for (int32_t j = 0; j < run.frames; j += 2) {
+        const DoublePair next = gainAt<DoublePair, MinMax>(DoublePair::load(t + j), g);
+        next.store(gains + j + 1);
+        const DoublePair previous = highThenLow(last, next);
         ceilingFor(previous, k).store(ceilings + j);
         if (k.wetMode) (previous / k.threshold).store(quotients + j);
+        last = next;
     }
+    if (run.closes) gains[run.frames] = gains[run.frames - 1];  // placeholder until endWindowRun
 }
 
 // After the run's envelope steps: the close, if any, and the gain of the

@@ -14,23 +14,34 @@ namespace korvane {
 
 namespace {
 
-// The SSE2 form of the frame loop: two lanes throughout.
+// The SSE2 form of the frame loop: two frames side by side.
 #define KORVANE_MONO_TARGET
 struct Sse2Form {
     using MinMax = SseMinMax;
-    static constexpr uint32_t kShapeFrames = 2;
-    static constexpr uint32_t kSpareFrames = 1;
+    static constexpr uint32_t kStepFrames = 2;
 
-    static void padSpareLanes(double* p, int32_t n) { p[n] = p[n - 1]; }
-
-    static void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
-        korvane::gainsAhead(g, run, t, gains);
+    static void gainsAhead(const GainState& g, WindowRun run, const double* t, const BlockCoefficients& k,
+                           double* gains, double* ceilings, double* quotients) {
+        korvane::gainsAhead(g, run, t, k, gains, ceilings, quotients);
     }
 
-    static void scalesAhead(const double* gains, int32_t frames, const BlockCoefficients& k, double* ceilings,
-                            double* quotients) {
-        korvane::scalesAhead(gains, frames, k, ceilings, quotients);
+    static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState before,
+                          const NoiseState* advanced, double* dry) {
+        const float second = input[frames > 1 ? stride : 0];
+        guardDenormal(DoublePair::ofFloats(input[0], second), DoublePair::ofUnsigned(before, advanced[0])).store(dry);
     }
+
+    // The scaled input, with the wet-mode quotient worked out ahead; its
+    // magnitudes are the peaks.
+    template <bool kWetMode>
+    static DoublePair scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k,
+                                double* scaled) {
+        const DoublePair x = DoublePair::load(dry);
+        const DoublePair s = kWetMode ? x * DoublePair::load(quotients) : x / k.threshold;
+        s.store(scaled);
+        return abs(s);
+    }
+    static double peakAt(DoublePair peaks, uint32_t i) { return i == 0 ? peaks.left() : peaks.right(); }
 
     static void shapeFrames(double* scaled, const double* dry, const double* gains, const BlockCoefficients& k) {
         shapeSample(DoublePair::load(scaled), DoublePair::load(dry), DoublePair::load(gains), k).store(scaled);
@@ -55,46 +66,31 @@ using Form = Sse2Form;
 
 }  // namespace
 
-bool monoLoopBuilt(MonoLoop loop) { return loop == MonoLoop::kSse2 || KORVANE_MONO_AVX; }
-
-bool monoLoopRuns(MonoLoop loop) {
-    if (loop == MonoLoop::kSse2) return true;
-#if KORVANE_MONO_AVX
-    // The processor's and the operating system's support (the wide registers
-    // must be saved on a switch): libgcc's start-up code reads both before
-    // any constructor of ours runs, and this only reads what it found.
-    return __builtin_cpu_supports("avx") != 0;
-#else
-    return false;
-#endif
-}
-
 MonoState freshMonoState() {
     MonoState state{};
     seedNoise(state.noise);
     return state;
 }
 
-void processMonoBlockOn(MonoLoop loop, MonoState& state, double sampleRate, ControlSet controls, const float* input,
+void processMonoBlockOn(LoopForm form, MonoState& state, double sampleRate, ControlSet controls, const float* input,
                         float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
     const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
     if (frameCount == 0) return;
-#if KORVANE_MONO_AVX
-    if (loop == MonoLoop::kAvx) {
+#if KORVANE_LOOP_AVX
+    if (form == LoopForm::kAvx) {
         monoFramesAvx(state, k, input, output, frameCount, stride);
         return;
     }
 #else
-    (void)loop;
+    (void)form;
 #endif
     monoFrames(state, k, input, output, frameCount, stride);
 }
 
 void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
                       uint32_t frameCount, uint32_t stride) {
-    const MonoLoop loop = monoLoopRuns(MonoLoop::kAvx) ? MonoLoop::kAvx : MonoLoop::kSse2;
-    processMonoBlockOn(loop, state, sampleRate, controls, input, output, frameCount, stride);
+    processMonoBlockOn(fastestLoopForm(), state, sampleRate, controls, input, output, frameCount, stride);
 }
 
 }  // namespace korvane

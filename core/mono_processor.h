@@ -6,6 +6,7 @@
 
 #include "controls.h"
 #include "gain_computer.h"
+#include "loop_form.h"
 #include "noise_source.h"
 
 namespace korvane {
@@ -29,18 +30,10 @@ MonoState freshMonoState();
 void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,
                       uint32_t frameCount, uint32_t stride);
 
-// The forms of the frame loop processMonoBlock chooses from, bit for bit the
-// same: SSE2 everywhere, and AVX on x86-64 Linux builds when the processor
-// has it (processMonoBlock takes it then). For tests and benchmarks, which
-// run each form; shells call processMonoBlock.
-enum class MonoLoop { kSse2, kAvx };
-
-// Whether this build has the form, and whether it also runs on this processor.
-bool monoLoopBuilt(MonoLoop loop);
-bool monoLoopRuns(MonoLoop loop);
-
-// Audio thread. processMonoBlock on the given form, which must run here.
-void processMonoBlockOn(MonoLoop loop, MonoState& state, double sampleRate, ControlSet controls, const float* input,
+// Audio thread. processMonoBlock on the given form of the frame loop, which
+// must run here (loopFormRuns); for tests and benchmarks, which run each
+// form. Shells call processMonoBlock, which takes fastestLoopForm().
+void processMonoBlockOn(LoopForm form, MonoState& state, double sampleRate, ControlSet controls, const float* input,
                         float* output, uint32_t frameCount, uint32_t stride);
 
 }  // namespace korvane

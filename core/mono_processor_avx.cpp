@@ -1,21 +1,10 @@
-// The mono frame loop with AVX on its functions, shaping and scaling four
-// frames per 256-bit register: a 256-bit division costs about what a 128-bit
-// one does, and shaping is mostly divisions. A file of its own because its
-// functions carry the AVX target attribute (no global -mavx: the rest of the
-// core must run anywhere), and its helpers stay private to it so that no
-// SSE2 caller can end up with an AVX copy. Every lane operation is the IEEE
-// operation the SSE2 loop performs, in the same order and with the same
-// operand order (no fused multiply-add), so the bits are the same.
-//
-// 256-bit values live only in registers and locals of the helpers below,
-// loaded and stored unaligned; only the compiler's spills use the stack
-// (see core/CMakeLists.txt for their alignment). The min/max instructions
-// are written out in VEX encoding (vminpd and the like): an SSE-encoded one
-// among 256-bit instructions would cost a state change of the processor
-// each time.
+// The mono frame loop with AVX on its functions, four frames per 256-bit
+// register: a 256-bit division costs about what a 128-bit one does, and
+// shaping is mostly divisions. The steps it shares with the stereo form are
+// in avx_lanes.h, which says how this file stays apart from the SSE2 code.
 #include "mono_processor_avx.h"
 
-#if KORVANE_MONO_AVX
+#if KORVANE_LOOP_AVX
 
 #include <immintrin.h>
 
@@ -24,137 +13,76 @@
 #include <cstddef>
 #include <utility>
 
+#include "avx_lanes.h"
 #include "loop_mode.h"
-#include "output_shaper.h"
 
 namespace korvane {
 
 namespace {
 
-#define KORVANE_MONO_TARGET __attribute__((target("avx")))
-
-// The processor's min and max, as in exact_math.h: vminsd/vminpd give
-// a < b ? a : b per lane and vmaxsd/vmaxpd a > b ? a : b, which is b when
-// either is a NaN.
-inline __m128d vexMin(__m128d a, __m128d b) {
-    __m128d r;
-    __asm__("vminpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-inline __m128d vexMax(__m128d a, __m128d b) {
-    __m128d r;
-    __asm__("vmaxpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-inline double vexMinScalar(double a, double b) {
-    double r;
-    __asm__("vminsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
-    return r;
-}
-inline double vexMaxScalar(double a, double b) {
-    double r;
-    __asm__("vmaxsd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "xm"(b));
-    return r;
-}
-KORVANE_MONO_TARGET inline __m256d minQuad(__m256d a, __m256d b) {
-    __m256d r;
-    __asm__("vminpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-KORVANE_MONO_TARGET inline __m256d maxQuad(__m256d a, __m256d b) {
-    __m256d r;
-    __asm__("vmaxpd %[b], %[a], %[r]" : [r] "=x"(r) : [a] "x"(a), [b] "x"(b));
-    return r;
-}
-
-// SseMinMax (double_pair.h) in VEX encoding, for the gain computer.
-struct VexMinMax {
-    static double fminNotNaN(double x, double y) { return vexMinScalar(x, y); }
-    static double fmaxNotNaN(double x, double y) { return vexMaxScalar(x, y); }
-    static DoublePair fminNotNaN(DoublePair x, double y) { return {vexMin(x.v, _mm_set1_pd(y))}; }
-    // fminC/fmaxC (exact_math.h): y for a NaN x, else the instruction with y first.
-    static double fminC(double x, double y) {
-        const __m128d a = _mm_set_sd(x), b = _mm_set_sd(y);
-        return _mm_cvtsd_f64(selectLanes(_mm_cmpunord_sd(a, a), b, vexMin(b, a)));
-    }
-    static double fmaxC(double x, double y) {
-        const __m128d a = _mm_set_sd(x), b = _mm_set_sd(y);
-        return _mm_cvtsd_f64(selectLanes(_mm_cmpunord_sd(a, a), b, vexMax(b, a)));
-    }
-};
+#define KORVANE_MONO_TARGET KORVANE_AVX_TARGET
 
 // The AVX form's steps (see mono_frame_loop.inc): the gain computer's run
 // ahead, the shaper and the dither check of the SSE2 form, four frames per
 // register, with the same constants and the operations in the same order.
 struct AvxForm {
     using MinMax = VexMinMax;
-    static constexpr uint32_t kShapeFrames = 4;
-    static constexpr uint32_t kSpareFrames = 3;
+    static constexpr uint32_t kStepFrames = 4;
 
-    KORVANE_MONO_TARGET static void padSpareLanes(double* p, int32_t n) {
-        p[n] = p[n - 1];
-        p[n + 1] = p[n - 1];
-        p[n + 2] = p[n - 1];
+    KORVANE_MONO_TARGET static void gainsAhead(const GainState& g, WindowRun run, const double* t,
+                                               const BlockCoefficients& k, double* gains, double* ceilings,
+                                               double* quotients) {
+        gainsAheadQuad(g, run, t, k, gains, ceilings, quotients);
     }
 
-    // gainsAhead (gain_computer.h): gainAt of each frame's position, the
-    // terms in the same order.
-    KORVANE_MONO_TARGET static void gainsAhead(const GainState& g, WindowRun run, double* t, double* gains) {
-        const int32_t open = run.closes ? run.frames - 1 : run.frames;
-        gains[0] = g.gain;
-        padSpareLanes(t, open > 0 ? open : 1);
-        const __m256d one = _mm256_set1_pd(1.0), pointOld = _mm256_set1_pd(g.pointOld);
-        const __m256d pointMid = _mm256_set1_pd(g.pointMid), pointNew = _mm256_set1_pd(g.pointNew);
-        const __m256d twiceMid = _mm256_set1_pd(g.pointMid + g.pointMid), most = _mm256_set1_pd(kCurveLimit);
-        for (int32_t j = 0; j < open; j += 4) {
-            const __m256d position = _mm256_loadu_pd(t + j);
-            const __m256d u = _mm256_sub_pd(one, position);
-            __m256d curve = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(u, pointOld), u), pointMid);
-            curve = _mm256_add_pd(curve, _mm256_mul_pd(_mm256_mul_pd(twiceMid, u), position));
-            curve = _mm256_add_pd(curve, _mm256_mul_pd(_mm256_mul_pd(position, pointNew), position));
-            _mm256_storeu_pd(gains + j + 1, _mm256_sub_pd(one, minQuad(curve, most)));
+    // guardDenormal of four frames, each with the state before it; past the
+    // run's last frame the lanes repeat it.
+    KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState before,
+                                              const NoiseState* advanced, double* dry) {
+        __m128 x;
+        __m128i states;
+        if (frames == 4) {
+            x = stride == 1 ? _mm_loadu_ps(input)
+                            : _mm_setr_ps(input[0], input[stride], input[2 * std::size_t{stride}],
+                                          input[3 * std::size_t{stride}]);
+            states = _mm_setr_epi32(static_cast<int>(before), static_cast<int>(advanced[0]),
+                                    static_cast<int>(advanced[1]), static_cast<int>(advanced[2]));
+        } else {
+            const uint32_t last = frames - 1;
+            const uint32_t second = last < 1 ? last : 1, third = last < 2 ? last : 2;
+            x = _mm_setr_ps(input[0], input[second * std::size_t{stride}], input[third * std::size_t{stride}],
+                            input[last * std::size_t{stride}]);
+            const auto stateBefore = [&](uint32_t i) { return static_cast<int>(i == 0 ? before : advanced[i - 1]); };
+            states = _mm_setr_epi32(stateBefore(0), stateBefore(second), stateBefore(third), stateBefore(last));
         }
-        if (run.closes) gains[run.frames] = gains[open];  // placeholder until endWindowRun
+        const __m256d samples = _mm256_cvtps_pd(x);
+        const __m256d replacement = _mm256_mul_pd(
+            _mm256_add_pd(statesLessHalfRange(states), _mm256_set1_pd(2147483648.0)), _mm256_set1_pd(kGuardScale));
+        const __m256d below =
+            _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), samples), _mm256_set1_pd(kGuardLimit), _CMP_LT_OQ);
+        _mm256_storeu_pd(dry, blendQuad(below, replacement, samples));
     }
 
-    // scalesAhead (gain_computer.h): ceilingFor and the wet-mode quotient.
-    KORVANE_MONO_TARGET static void scalesAhead(const double* gains, int32_t frames, const BlockCoefficients& k,
-                                                double* ceilings, double* quotients) {
-        const __m256d root = _mm256_set1_pd(k.thresholdRoot), share = _mm256_set1_pd(kCeilingShare);
-        const __m256d threshold = _mm256_set1_pd(k.threshold);
-        for (int32_t j = 0; j < frames; j += 4) {
-            const __m256d previous = _mm256_loadu_pd(gains + j);
-            _mm256_storeu_pd(ceilings + j, _mm256_mul_pd(_mm256_mul_pd(root, previous), share));
-            if (k.wetMode) _mm256_storeu_pd(quotients + j, _mm256_div_pd(previous, threshold));
-        }
+    // The scaled input of four frames, with the wet-mode quotients worked out
+    // ahead; its magnitudes are the peaks.
+    template <bool kWetMode>
+    KORVANE_MONO_TARGET static __m256d scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k,
+                                                 double* scaled) {
+        const __m256d x = _mm256_loadu_pd(dry);
+        const __m256d s =
+            kWetMode ? _mm256_mul_pd(x, _mm256_loadu_pd(quotients)) : _mm256_div_pd(x, _mm256_set1_pd(k.threshold));
+        _mm256_storeu_pd(scaled, s);
+        return _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
+    }
+    KORVANE_MONO_TARGET static double peakAt(__m256d peaks, uint32_t i) {
+        const __m128d half = i < 2 ? _mm256_castpd256_pd128(peaks) : _mm256_extractf128_pd(peaks, 1);
+        return _mm_cvtsd_f64(i % 2 == 0 ? half : _mm_unpackhi_pd(half, half));
     }
 
-    // shapeLanes and shapeClamped (output_shaper.h) of four frames, each
-    // with its own gain.
+    // shapeSample of four frames, each with its own gain.
     KORVANE_MONO_TARGET static void shapeFrames(double* scaled, const double* dry, const double* gains,
                                                 const BlockCoefficients& k) {
-        const double wetAmount = 1.0 - k.dryAmount;
-        const __m256d s = _mm256_loadu_pd(scaled), gain = _mm256_loadu_pd(gains), wet = _mm256_set1_pd(wetAmount);
-        const __m256d shaperIn =
-            k.wetMode ? _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(wet, s), gain), _mm256_set1_pd(k.threshold))
-                      : _mm256_div_pd(
-                            _mm256_mul_pd(_mm256_div_pd(s, _mm256_set1_pd(k.threshold + kInverseThresholdOffset)), wet),
-                            gain);
-        const __m256d x = maxQuad(minQuad(shaperIn, _mm256_set1_pd(kShaperLimit)), _mm256_set1_pd(-kShaperLimit));
-        const __m256d dryTerm = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(wet, gain)),
-                                              _mm256_mul_pd(_mm256_loadu_pd(dry), _mm256_set1_pd(k.dryAmount)));
-        const __m256d x2 = _mm256_mul_pd(x, x);
-        const __m256d x3 = _mm256_mul_pd(x2, x);
-        const __m256d x5 = _mm256_mul_pd(x3, x2);
-        const __m256d x7 = _mm256_mul_pd(x5, x2);
-        const __m256d x9 = _mm256_mul_pd(x7, x2);
-        const __m256d x11 = _mm256_mul_pd(x9, x2);
-        __m256d y = _mm256_sub_pd(x, _mm256_div_pd(x3, _mm256_set1_pd(kShaperDivisor3)));
-        y = _mm256_add_pd(y, _mm256_div_pd(x5, _mm256_set1_pd(kShaperDivisor5)));
-        y = _mm256_sub_pd(y, _mm256_div_pd(x7, _mm256_set1_pd(kShaperDivisor7)));
-        y = _mm256_add_pd(y, _mm256_div_pd(x9, _mm256_set1_pd(kShaperDivisor9)));
-        y = _mm256_sub_pd(y, _mm256_div_pd(x11, _mm256_set1_pd(kShaperDivisor11)));
-        _mm256_storeu_pd(scaled, _mm256_add_pd(y, dryTerm));
+        _mm256_storeu_pd(scaled, shapeQuad(_mm256_loadu_pd(scaled), _mm256_loadu_pd(dry), _mm256_loadu_pd(gains), k));
     }
 
     // ditherKeepsNearestFloat (noise_source.h) and the stores, four frames at
@@ -195,8 +123,8 @@ using Form = AvxForm;
 
 }  // namespace
 
-__attribute__((target("avx"))) void monoFramesAvx(MonoState& state, const BlockCoefficients& k, const float* input,
-                                                  float* output, uint32_t frameCount, uint32_t stride) {
+KORVANE_AVX_TARGET void monoFramesAvx(MonoState& state, const BlockCoefficients& k, const float* input, float* output,
+                                      uint32_t frameCount, uint32_t stride) {
     monoFrames(state, k, input, output, frameCount, stride);
     _mm256_zeroupper();  // no penalty for the SSE code that follows
 }

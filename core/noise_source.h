@@ -53,6 +53,12 @@ inline uint32_t stepNoise(NoiseState& s) {
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
+#if KORVANE_X86_ASM
+    // The state stays in a general register: clang would otherwise move the
+    // steps of a stereo frame into vector registers, whose operations take
+    // longer on some processors, and back for the conditional move.
+    __asm__("" : "+r"(s));
+#endif
     return s;
 }
 
@@ -60,14 +66,24 @@ inline uint32_t stepNoise(NoiseState& s) {
 // when the two lie less than 2^30 apart on the 32-bit circle.
 // The choice is made without a branch, as it goes either way in about half
 // of all frames: the two tests together are d + (2^30 - 1) < 2^31 - 1 for
-// d = noiseL - noiseR (mod 2^32), turned into an all-ones or all-zeros mask.
+// d = noiseL - noiseR (mod 2^32).
 inline void stepNoisePair(NoiseState& noiseL, NoiseState& noiseR) {
     stepNoise(noiseL);
     stepNoise(noiseR);
     NoiseState again = noiseR;
     stepNoise(again);
-    const uint32_t close = 0u - static_cast<uint32_t>(noiseL - noiseR + 0x3FFFFFFFu < 0x7FFFFFFFu);
+    const uint32_t distance = noiseL - noiseR + 0x3FFFFFFFu;
+#if KORVANE_X86_ASM
+    // A conditional move: one instruction, and no branch for the compiler to
+    // choose.
+    __asm__("cmpl $0x7FFFFFFF, %[distance]\n\tcmovbl %[again], %[right]"
+            : [right] "+r"(noiseR)
+            : [distance] "r"(distance), [again] "r"(again)
+            : "cc");
+#else
+    const uint32_t close = 0u - static_cast<uint32_t>(distance < 0x7FFFFFFFu);
     noiseR = (again & close) | (noiseR & ~close);
+#endif
 }
 
 // Inputs below kGuardLimit in magnitude become s * kGuardScale (always

@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "gain_computer.h"
+#include "loop_form.h"
 #include "noise_source.h"
 
 namespace korvane {
@@ -29,5 +30,12 @@ void processStereoBlock(StereoState& state, double sampleRate, ControlSet contro
                         float* const* outputs, int32_t sampleFrames);
 void processStereoBlock(StereoState& state, double sampleRate, ControlSet controls, const double* const* inputs,
                         double* const* outputs, int32_t sampleFrames);
+
+// Audio thread. processStereoBlock on the given form, which must run here
+// (loopFormRuns); for tests and benchmarks, which run each form.
+void processStereoBlockOn(LoopForm form, StereoState& state, double sampleRate, ControlSet controls,
+                          const float* const* inputs, float* const* outputs, int32_t sampleFrames);
+void processStereoBlockOn(LoopForm form, StereoState& state, double sampleRate, ControlSet controls,
+                          const double* const* inputs, double* const* outputs, int32_t sampleFrames);
 
 }  // namespace korvane

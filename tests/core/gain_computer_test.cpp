@@ -10,7 +10,7 @@ namespace korvane {
 namespace {
 
 // The input scaling of one channel's dry sample, as the frame loops form it
-// from the run's quotients (scalesAhead): in wet mode by the previous gain
+// from the run's quotients (gainsAhead): in wet mode by the previous gain
 // over the threshold (quotient first), otherwise divided by the threshold.
 double scaleInput(double x, const BlockCoefficients& k, double gain) {
     return k.wetMode ? x * (gain / k.threshold) : x / k.threshold;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "mono_loop_fixture.h"
+#include "loop_form_fixture.h"
 #include "processor_test_support.h"
 
 namespace korvane {
@@ -17,14 +17,14 @@ MonoState warmMono() { return {warmState().gain, 4294934529u}; }
 
 bool sameState(const MonoState& a, const MonoState& b) { return sameBits(a.gain, b.gain) && a.noise == b.noise; }
 
-class MonoProcessor : public OnEachMonoLoop {
+class MonoProcessor : public OnEachLoopForm {
 protected:
     void run(MonoState& st, ControlSet c, const float* in, float* out, uint32_t frames, uint32_t stride = 1,
              double rate = 44100.0) {
         processMonoBlockOn(GetParam(), st, rate, c, in, out, frames, stride);
     }
 };
-KORVANE_ON_EACH_MONO_LOOP(MonoProcessor);
+KORVANE_ON_EACH_LOOP_FORM(MonoProcessor);
 
 TEST_P(MonoProcessor, NoFramesChangeNothing) {
     MonoState st = warmMono();

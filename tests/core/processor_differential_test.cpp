@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "mono_loop_fixture.h"
+#include "loop_form_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "reference_processors.h"
@@ -43,8 +43,10 @@ public:
     double sampleRate() {
         const double common[] = {0.0, 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
         if (pick(2)) return common[pick(7)];
-        // The host's rate is a float.
-        return static_cast<float>(std::uniform_real_distribution<double>(0.0, 192000.0)(rng_));
+        // The host's rate is a float. A few hertz give windows of one to a
+        // dozen frames, which close at every place in a step of the loops.
+        const double highest = pick(8) == 0 ? 40.0 : 192000.0;
+        return static_cast<float>(std::uniform_real_distribution<double>(0.0, highest)(rng_));
     }
 
     float sample() {
@@ -102,7 +104,7 @@ bool agree(const GainState& a, const GainState& b) {
     return true;
 }
 
-void stereoRounds(bool finiteOnly, unsigned seed) {
+void stereoRounds(LoopForm form, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
         StereoState fast = random.state();
@@ -121,7 +123,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
             std::vector<float> sepL(frames), sepR(frames);
             const float* fin[2] = {fl.data(), fr.data()};
             float* fout[2] = {inPlace ? fl.data() : sepL.data(), inPlace ? fr.data() : sepR.data()};
-            processStereoBlock(fast, rate, c, fin, fout, frames);
+            processStereoBlockOn(form, fast, rate, c, fin, fout, frames);
             const std::vector<float>& outL = inPlace ? fl : sepL;
             const std::vector<float>& outR = inPlace ? fr : sepR;
             for (int32_t i = 0; i < frames; ++i) {
@@ -145,7 +147,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
             const double* din[2] = {dl.data(), dr.data()};
             double* fdout[2] = {fdl.data(), fdr.data()};
             double* pdout[2] = {pdl.data(), pdr.data()};
-            processStereoBlock(fast64, rate, c, din, fdout, frames);
+            processStereoBlockOn(form, fast64, rate, c, din, fdout, frames);
             reference::processStereoBlock(plain64, rate, c, din, pdout, frames);
             for (int32_t i = 0; i < frames; ++i) {
                 ASSERT_TRUE(agree(fdl[i], pdl[i])) << "round " << round << " frame " << i;
@@ -156,7 +158,7 @@ void stereoRounds(bool finiteOnly, unsigned seed) {
     }
 }
 
-void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
+void monoRounds(LoopForm form, bool finiteOnly, unsigned seed) {
     RandomBlocks random(seed);
     for (int round = 0; round < 300; ++round) {
         MonoState fastState{{}, random.state().noiseL};
@@ -174,7 +176,7 @@ void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
             std::vector<float> separate = in;
             reference::processMonoBlock(plainState, rate, c, in.data(), plain.data(), frames, stride);
             float* out = inPlace ? fast.data() : separate.data();
-            processMonoBlockOn(loop, fastState, rate, c, fast.data(), out, frames, stride);
+            processMonoBlockOn(form, fastState, rate, c, fast.data(), out, frames, stride);
             const std::vector<float>& result = inPlace ? fast : separate;
             for (std::size_t i = 0; i < in.size(); ++i)
                 ASSERT_TRUE(agree(result[i], plain[i])) << "round " << round << " sample " << i;
@@ -184,8 +186,10 @@ void monoRounds(MonoLoop loop, bool finiteOnly, unsigned seed) {
     }
 }
 
-class ProcessorDifferentialMono : public OnEachMonoLoop {};
-KORVANE_ON_EACH_MONO_LOOP(ProcessorDifferentialMono);
+class ProcessorDifferentialStereo : public OnEachLoopForm {};
+KORVANE_ON_EACH_LOOP_FORM(ProcessorDifferentialStereo);
+class ProcessorDifferentialMono : public OnEachLoopForm {};
+KORVANE_ON_EACH_LOOP_FORM(ProcessorDifferentialMono);
 
 // The generator's step undone: each xorshift is undone by repeating it.
 NoiseState stepBack(NoiseState s) {
@@ -223,8 +227,8 @@ TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
     }
 }
 
-TEST(ProcessorDifferential, StereoMatchesThePlainFormBitForBit) { stereoRounds(true, 1); }
-TEST(ProcessorDifferential, StereoWithNonFiniteControls) { stereoRounds(false, 2); }
+TEST_P(ProcessorDifferentialStereo, MatchesThePlainFormBitForBit) { stereoRounds(GetParam(), true, 1); }
+TEST_P(ProcessorDifferentialStereo, WithNonFiniteControls) { stereoRounds(GetParam(), false, 2); }
 TEST_P(ProcessorDifferentialMono, MatchesThePlainFormBitForBit) { monoRounds(GetParam(), true, 3); }
 TEST_P(ProcessorDifferentialMono, WithNonFiniteControls) { monoRounds(GetParam(), false, 4); }
 

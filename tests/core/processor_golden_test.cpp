@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mono_loop_fixture.h"
+#include "loop_form_fixture.h"
 #include "mono_processor.h"
 #include "processor_test_support.h"
 #include "stereo_processor.h"
@@ -74,7 +74,7 @@ void expectGain(const GainState& actual, const uint64_t (&expected)[7], const ch
 }
 
 template <class Sample, class OutBits>
-void checkStereo(const StereoGolden<OutBits>& g, const char* name) {
+void checkStereo(LoopForm form, const StereoGolden<OutBits>& g, const char* name) {
     StereoState st{gainOf(g.gain), g.noiseL, g.noiseR};
     Sample l[kMaxFrames], r[kMaxFrames], ol[kMaxFrames], orr[kMaxFrames];
     for (int i = 0; i < g.frames; ++i) {
@@ -83,7 +83,7 @@ void checkStereo(const StereoGolden<OutBits>& g, const char* name) {
     }
     const Sample* in[2] = {l, r};
     Sample* out[2] = {ol, orr};
-    processStereoBlock(st, g.rate, controlsOf(g.controls), in, out, g.frames);
+    processStereoBlockOn(form, st, g.rate, controlsOf(g.controls), in, out, g.frames);
     for (int i = 0; i < g.frames; ++i) {
         EXPECT_EQ(bitsOf(ol[i]), g.outL[i]) << name << " left frame " << i;
         EXPECT_EQ(bitsOf(orr[i]), g.outR[i]) << name << " right frame " << i;
@@ -93,25 +93,28 @@ void checkStereo(const StereoGolden<OutBits>& g, const char* name) {
     EXPECT_EQ(st.noiseR, g.finalR) << name;
 }
 
-void checkMono(MonoLoop loop, const MonoGolden& g, const char* name) {
+void checkMono(LoopForm form, const MonoGolden& g, const char* name) {
     MonoState st{gainOf(g.gain), g.noise};
     float in[kMaxFrames], out[kMaxFrames];
     for (int i = 0; i < g.frames; ++i) in[i] = fromBits<float>(g.input[i]);
-    processMonoBlockOn(loop, st, g.rate, controlsOf(g.controls), in, out, static_cast<uint32_t>(g.frames), 1);
+    processMonoBlockOn(form, st, g.rate, controlsOf(g.controls), in, out, static_cast<uint32_t>(g.frames), 1);
     for (int i = 0; i < g.frames; ++i) EXPECT_EQ(floatBits(out[i]), g.output[i]) << name << " frame " << i;
     expectGain(st.gain, g.finalGain, name);
     EXPECT_EQ(st.noise, g.finalNoise) << name;
 }
 
-TEST(ProcessorGolden, StereoBlocks) {
-    checkStereo<float>(stereo32Wet, "stereo32Wet");  // closes a window on its first frame
-    checkStereo<float>(stereo32Inverse, "stereo32Inverse");
-    checkStereo<double>(stereo64Inverse, "stereo64Inverse");
-    checkStereo<float>(stereo32Bypass, "stereo32Bypass");  // guard and dither on tiny inputs
+class ProcessorGoldenStereo : public OnEachLoopForm {};
+KORVANE_ON_EACH_LOOP_FORM(ProcessorGoldenStereo);
+
+TEST_P(ProcessorGoldenStereo, Blocks) {
+    checkStereo<float>(GetParam(), stereo32Wet, "stereo32Wet");  // closes a window on its first frame
+    checkStereo<float>(GetParam(), stereo32Inverse, "stereo32Inverse");
+    checkStereo<double>(GetParam(), stereo64Inverse, "stereo64Inverse");
+    checkStereo<float>(GetParam(), stereo32Bypass, "stereo32Bypass");  // guard and dither on tiny inputs
 }
 
-class ProcessorGoldenMono : public OnEachMonoLoop {};
-KORVANE_ON_EACH_MONO_LOOP(ProcessorGoldenMono);
+class ProcessorGoldenMono : public OnEachLoopForm {};
+KORVANE_ON_EACH_LOOP_FORM(ProcessorGoldenMono);
 
 TEST_P(ProcessorGoldenMono, Blocks) {
     checkMono(GetParam(), monoWet, "monoWet");  // closes a window on its first frame
@@ -123,7 +126,7 @@ TEST_P(ProcessorGoldenMono, Blocks) {
 // pow differs in the last bit (see block_coefficients_test.cpp), so this
 // block's release speed, and with it the window sum, is glibc's alone.
 #ifdef __GLIBC__
-TEST(ProcessorGolden, StereoBlockWithFastestRelease) { checkStereo<double>(stereo64Wet, "stereo64Wet"); }
+TEST_P(ProcessorGoldenStereo, BlockWithFastestRelease) { checkStereo<double>(GetParam(), stereo64Wet, "stereo64Wet"); }
 #endif
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "loop_form_fixture.h"
 #include "processor_test_support.h"
 
 namespace korvane {
@@ -15,17 +16,22 @@ using namespace korvane::testing;
 
 constexpr int32_t kWholeVector = INT32_MIN;
 
-// Runs one call, by default over the whole vectors.
-template <class Sample>
-void run(StereoState& st, ControlSet c, const std::vector<Sample>& l, const std::vector<Sample>& r,
-         std::vector<Sample>& outL, std::vector<Sample>& outR, int32_t frames = kWholeVector) {
-    if (frames == kWholeVector) frames = static_cast<int32_t>(l.size());
-    const Sample* in[2] = {l.data(), r.data()};
-    Sample* out[2] = {outL.data(), outR.data()};
-    processStereoBlock(st, 44100.0, c, in, out, frames);
-}
+// Each test runs on every form of the loop this build has.
+class StereoProcessor : public OnEachLoopForm {
+protected:
+    // Runs one call, by default over the whole vectors.
+    template <class Sample>
+    void run(StereoState& st, ControlSet c, const std::vector<Sample>& l, const std::vector<Sample>& r,
+             std::vector<Sample>& outL, std::vector<Sample>& outR, int32_t frames = kWholeVector) {
+        if (frames == kWholeVector) frames = static_cast<int32_t>(l.size());
+        const Sample* in[2] = {l.data(), r.data()};
+        Sample* out[2] = {outL.data(), outR.data()};
+        processStereoBlockOn(GetParam(), st, 44100.0, c, in, out, frames);
+    }
+};
+KORVANE_ON_EACH_LOOP_FORM(StereoProcessor);
 
-TEST(StereoProcessor, NoFramesChangeNothing) {
+TEST_P(StereoProcessor, NoFramesChangeNothing) {
     for (int32_t frames : {0, -1, -512}) {
         StereoState st = warmState();
         const StereoState before = st;
@@ -41,7 +47,7 @@ TEST(StereoProcessor, NoFramesChangeNothing) {
     }
 }
 
-TEST(StereoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
+TEST_P(StereoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     // Tiny inputs on purpose: exactly 0, -1e-30, a float subnormal, the limit.
     std::vector<float> l = noiseAboveGuard(300, 3), r = noiseAboveGuard(300, 4);
     l[5] = 0.0f;
@@ -80,7 +86,7 @@ TEST(StereoProcessor, BypassPassesInputThroughExceptGuardedSamples) {
     }
 }
 
-TEST(StereoProcessor, InPlaceEqualsSeparateBuffers) {
+TEST_P(StereoProcessor, InPlaceEqualsSeparateBuffers) {
     for (ControlSet c : {kWet, kInverse, kDefaultControls}) {
         const std::vector<float> l = noiseAboveGuard(200, 5), r = noiseAboveGuard(200, 6);
         StereoState a = warmState(), b = warmState();
@@ -98,7 +104,7 @@ TEST(StereoProcessor, InPlaceEqualsSeparateBuffers) {
     }
 }
 
-TEST(StereoProcessor, OneCallEqualsTheSameFramesOverTwoCalls) {
+TEST_P(StereoProcessor, OneCallEqualsTheSameFramesOverTwoCalls) {
     for (ControlSet c : {kWet, kInverse}) {
         for (int32_t split : {1, 77, 150}) {
             const std::vector<float> l = noiseAboveGuard(300, 7), r = noiseAboveGuard(300, 8);
@@ -107,10 +113,10 @@ TEST(StereoProcessor, OneCallEqualsTheSameFramesOverTwoCalls) {
             run(whole, c, l, r, wl, wr);
             const float* in1[2] = {l.data(), r.data()};
             float* out1[2] = {pl.data(), pr.data()};
-            processStereoBlock(parts, 44100.0, c, in1, out1, split);
+            processStereoBlockOn(GetParam(), parts, 44100.0, c, in1, out1, split);
             const float* in2[2] = {l.data() + split, r.data() + split};
             float* out2[2] = {pl.data() + split, pr.data() + split};
-            processStereoBlock(parts, 44100.0, c, in2, out2, 300 - split);
+            processStereoBlockOn(GetParam(), parts, 44100.0, c, in2, out2, 300 - split);
             EXPECT_EQ(firstDifference(wl, pl), -1) << split;
             EXPECT_EQ(firstDifference(wr, pr), -1) << split;
             EXPECT_TRUE(sameState(whole, parts)) << split;
@@ -118,7 +124,7 @@ TEST(StereoProcessor, OneCallEqualsTheSameFramesOverTwoCalls) {
     }
 }
 
-TEST(StereoProcessor, BothPathsLeaveTheSameState) {
+TEST_P(StereoProcessor, BothPathsLeaveTheSameState) {
     for (ControlSet c : {kWet, kInverse, kDefaultControls}) {
         const std::vector<float> l = noiseAboveGuard(400, 9), r = noiseAboveGuard(400, 10);
         StereoState s32{}, s64{};
@@ -132,7 +138,7 @@ TEST(StereoProcessor, BothPathsLeaveTheSameState) {
     }
 }
 
-TEST(StereoProcessor, SwappingTheInputsSwapsThe64BitOutputs) {
+TEST_P(StereoProcessor, SwappingTheInputsSwapsThe64BitOutputs) {
     for (ControlSet c : {kWet, kInverse}) {
         const std::vector<double> l = widened(noiseAboveGuard(300, 11)), r = widened(noiseAboveGuard(300, 12));
         StereoState a = warmState(), b = warmState();
@@ -145,7 +151,7 @@ TEST(StereoProcessor, SwappingTheInputsSwapsThe64BitOutputs) {
     }
 }
 
-TEST(StereoProcessor, NanOnOneChannelStaysOnThatChannel) {
+TEST_P(StereoProcessor, NanOnOneChannelStaysOnThatChannel) {
     for (ControlSet c : {kWet, kInverse}) {
         std::vector<float> l = noiseAboveGuard(100, 13), r = noiseAboveGuard(100, 14);
         l[40] = NAN;
@@ -169,7 +175,7 @@ TEST(StereoProcessor, NanOnOneChannelStaysOnThatChannel) {
     }
 }
 
-TEST(StereoProcessor, FirstFrameSeesGainZeroAndLeavesGainOne) {
+TEST_P(StereoProcessor, FirstFrameSeesGainZeroAndLeavesGainOne) {
     StereoState st{};
     st.noiseL = st.noiseR = 4294934529u;
     std::vector<double> l = {0.7}, r = {-0.4}, outL(1), outR(1);
@@ -178,7 +184,7 @@ TEST(StereoProcessor, FirstFrameSeesGainZeroAndLeavesGainOne) {
     EXPECT_EQ(st.gain.envelope, 0.0);
 }
 
-TEST(StereoProcessor, WindowsCloseOnTheirLastFrame) {
+TEST_P(StereoProcessor, WindowsCloseOnTheirLastFrame) {
     // 44100 Hz, B = 0: 78 frames per window.
     StereoState st{};
     st.noiseL = st.noiseR = 4294934529u;
@@ -190,7 +196,7 @@ TEST(StereoProcessor, WindowsCloseOnTheirLastFrame) {
     }
 }
 
-TEST(StereoProcessor, SampleRatesBelowAFewHertzKeepTheStateFinite) {
+TEST_P(StereoProcessor, SampleRatesBelowAFewHertzKeepTheStateFinite) {
     // There a window would come out 0 frames long; one frame is the floor.
     for (double rate : {0.5, 1.0, 3.0}) {
         StereoState st = warmState();
@@ -198,7 +204,7 @@ TEST(StereoProcessor, SampleRatesBelowAFewHertzKeepTheStateFinite) {
         std::vector<float> outL(300), outR(300);
         const float* in[2] = {l.data(), r.data()};
         float* out[2] = {outL.data(), outR.data()};
-        processStereoBlock(st, rate, ControlSet{0.3f, 0.0f, 0.5f, 1.0f}, in, out, 300);
+        processStereoBlockOn(GetParam(), st, rate, ControlSet{0.3f, 0.0f, 0.5f, 1.0f}, in, out, 300);
         EXPECT_TRUE(allFinite(st.gain)) << rate;
         for (int i = 0; i < 300; ++i) ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << rate;
     }
