@@ -27,7 +27,8 @@ inline constexpr bool kInterleavedKernels = false;
 class SystemInstance {
 public:
     SystemInstance(const AudioComponentDescription& description, AudioComponentFactoryFunction factory)
-        : mRecord{AudioComponentRegister(&description, CFSTR("mossgate: Korvane"), 0x00010000, factory), nullptr} {}
+        : mRecord{AudioComponentRegister(&description, CFSTR("mossgate: Korvane"), 0x00010000, factory), nullptr,
+                  nullptr} {}
     AudioComponentDescription description() const {
         AudioComponentDescription description{};
         AudioComponentGetDescription(mRecord.component, &description);
