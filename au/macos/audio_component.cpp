@@ -72,7 +72,8 @@ OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion
 
 OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance* outInstance) {
     if (inComponent == nullptr || outInstance == nullptr) return kAudio_ParamError;
-    std::unique_ptr<ComponentInstanceRecord> instance(new (std::nothrow) ComponentInstanceRecord{inComponent, nullptr});
+    std::unique_ptr<ComponentInstanceRecord> instance(new (std::nothrow)
+                                                          ComponentInstanceRecord{inComponent, nullptr, nullptr});
     if (instance == nullptr) return kAudio_MemFullError;
     instance->plugIn = inComponent->factory(&inComponent->description);
     if (instance->plugIn == nullptr) return kAudio_MemFullError;

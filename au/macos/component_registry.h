@@ -1,7 +1,9 @@
 // The system's side of components in this stand-in: what a registration
 // holds, and the record behind an open instance. The functions of
-// AudioComponent.h work on these; a host that opens a plug-in itself
-// (factory, then Open) makes the instance record the way the system does.
+// AudioComponent.h and the Component Manager's instance storage work on
+// these; a host that opens a plug-in itself (factory, then Open, or the
+// component entry's open selector) makes the instance record the way the
+// system does.
 #pragma once
 
 #include <AudioToolbox/AudioComponent.h>
@@ -16,4 +18,5 @@ struct OpaqueAudioComponent {
 struct ComponentInstanceRecord {
     AudioComponent component;
     AudioComponentPlugInInterface* plugIn;  // what the factory returned, until Close
+    Handle storage;                         // what a Component Manager component keeps, from open to close
 };

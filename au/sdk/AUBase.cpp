@@ -193,27 +193,12 @@ void AUBase::ProcessScheduledSlice(void*, UInt32, UInt32, UInt32) {}
 // ---- Saved state ----
 
 ComponentResult AUBase::SaveState(CFPropertyListRef* outData) {
-    std::unique_ptr<AUSavedState> state(new AUSavedState);
-    state->description = GetComponentDescription();
-    AUElement* globals = Globals();
-    for (UInt32 id = 0; id < globals->GetNumberOfParameters(); ++id)
-        state->globalParameters.push_back(globals->GetParameter(id));
-    *outData = state.release();
+    *outData = makeSavedState(GetComponentDescription(), *Globals());
     return noErr;
 }
 
 ComponentResult AUBase::RestoreState(CFPropertyListRef inData) {
-    const AUSavedState* state = dynamic_cast<const AUSavedState*>(static_cast<const CFObject*>(inData));
-    if (state == nullptr || state->version != AUSavedState::kCurrentVersion) return kAudioUnitErr_InvalidPropertyValue;
-    const AudioComponentDescription mine = GetComponentDescription();
-    if (state->description.componentType != mine.componentType ||
-        state->description.componentSubType != mine.componentSubType ||
-        state->description.componentManufacturer != mine.componentManufacturer)
-        return kAudioUnitErr_InvalidPropertyValue;
-    AUElement* globals = Globals();
-    for (UInt32 id = 0; id < state->globalParameters.size(); ++id)
-        if (globals->HasParameterID(id)) globals->SetParameter(id, state->globalParameters[id]);
-    return noErr;
+    return restoreSavedState(inData, GetComponentDescription(), *Globals());
 }
 
 // ---- Properties ----

@@ -3,12 +3,13 @@
 // initialisation and the render call, and the selector dispatch.
 #pragma once
 
+#include <AudioToolbox/AudioUnitProperties.h>
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <array>
 
 #include "AUScopeElement.h"
 #include "ComponentBase.h"
-#include "audio_unit_types.h"
-#include "cf_string.h"
 
 class AUBase : public ComponentBase {
 public:

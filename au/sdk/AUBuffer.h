@@ -2,10 +2,10 @@
 // checks applied to any buffer list a host hands over.
 #pragma once
 
+#include <CoreAudioTypes/CoreAudioTypes.h>
+
 #include <cstddef>
 #include <memory>
-
-#include "audio_unit_types.h"
 
 // Buffers a stream format needs: one per channel, or one for interleaved data.
 UInt32 bufferCountOf(const AudioStreamBasicDescription& format);

@@ -3,10 +3,11 @@
 // factory template a component's factory function calls.
 #pragma once
 
+#include <AudioToolbox/AUComponent.h>
+
 #include <memory>
 
 #include "AUBase.h"
-#include "audio_component.h"
 
 // The memory behind one plug-in interface: the interface first (the system
 // calls its functions with its address), then the unit once Open made it.

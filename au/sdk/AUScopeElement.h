@@ -2,12 +2,13 @@
 // the scopes that hold them.
 #pragma once
 
+#include <AudioToolbox/AudioUnitProperties.h>
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
 #include "AUBuffer.h"
-#include "audio_unit_types.h"
 
 class AUBase;
 

@@ -2,7 +2,12 @@
 
 std::mutex ComponentInitLocker::sComponentOpenMutex;
 
-AudioComponentDescription ComponentBase::GetComponentDescription() const { return mComponentInstance->description; }
+// What the system registered the instance's component as.
+AudioComponentDescription ComponentBase::GetComponentDescription() const {
+    AudioComponentDescription description{};
+    AudioComponentGetDescription(AudioComponentInstanceGetComponent(mComponentInstance), &description);
+    return description;
+}
 
 ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* params, ComponentBase* This) {
     switch (params->what) {

@@ -2,12 +2,14 @@
 // opening, and the dispatcher template a component's exported entry calls.
 #pragma once
 
+#include <AudioToolbox/AudioComponent.h>
+#include <CoreServices/CoreServices.h>
+
 #include <memory>
 #include <mutex>
 #include <new>
 
-#include "component_manager.h"
-#include "mac_types.h"
+#include "component_arguments.h"
 
 class ComponentBase {
 public:

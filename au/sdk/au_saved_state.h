@@ -1,17 +1,21 @@
-// The class-info state a unit hands its host: what the unit is, and the
-// values of its global parameters in ID order.
+// The class-info state a unit hands its host: a dictionary of the state's
+// version, what the unit is (type, subtype and manufacturer codes) and, as
+// data, the values of its global parameters.
 #pragma once
 
-#include <vector>
+#include <AudioToolbox/AudioUnitProperties.h>
+#include <CoreFoundation/CoreFoundation.h>
 
-#include "audio_unit_types.h"
-#include "cf_string.h"
+#include "AUScopeElement.h"
 
-class AUSavedState final : public CFObject {
-public:
-    static constexpr UInt32 kCurrentVersion = 0;
+inline constexpr SInt32 kAUSavedStateVersion = 0;
 
-    UInt32 version = kCurrentVersion;
-    AudioComponentDescription description{};
-    std::vector<AudioUnitParameterValue> globalParameters;
-};
+// A new dictionary the caller owns: the unit's description and the values
+// of the global element's parameters.
+CFPropertyListRef makeSavedState(const AudioComponentDescription& description, const AUElement& globals);
+
+// Sets the global parameters a state holds, if it is a dictionary of this
+// version saved by a unit of the same type, subtype and manufacturer and its
+// data is whole; otherwise kAudioUnitErr_InvalidPropertyValue, and nothing
+// changes. A parameter the unit does not have is passed over.
+OSStatus restoreSavedState(CFPropertyListRef state, const AudioComponentDescription& description, AUElement& globals);

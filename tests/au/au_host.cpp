@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "factory_function.h"
+
 namespace au_test {
 
 std::vector<WayIn> waysIn() {
@@ -16,7 +18,8 @@ std::string nameOf(WayIn way) { return way == WayIn::kFactory ? "Factory" : "Com
 
 std::unique_ptr<UnitCalls> callsFor(WayIn way, const AudioComponentDescription& description) {
 #if !defined(KORVANE_AU_AUSDK)
-    if (way == WayIn::kComponentEntry) return std::make_unique<ComponentCalls>(korvaneMonoEntry(), description);
+    if (way == WayIn::kComponentEntry)
+        return std::make_unique<ComponentCalls>(korvaneMonoEntry(), KorvaneMonoFactory, description);
 #endif
     EXPECT_EQ(way, WayIn::kFactory) << "this build has no component entry";
     return korvaneMonoFactoryCalls(description);

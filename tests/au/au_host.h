@@ -46,7 +46,7 @@ std::unique_ptr<UnitCalls> callsTo([[maybe_unused]] WayIn way,
             [](ComponentParameters* p, void* o) {
                 return ComponentEntryPoint<Unit>::Dispatch(p, static_cast<Unit*>(o));
             },
-            description);
+            &AUPlugInFactory<Unit>::Factory, description);
 #endif
     return std::make_unique<PlugInCalls>(&AUPlugInFactory<Unit>::Factory, description);
 }

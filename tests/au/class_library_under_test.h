@@ -1,33 +1,25 @@
 // What the tests need to know of the class library generation they are
-// built against (KORVANE_AU_AUSDK: Apple's current one over the framework
-// stand-in; otherwise the Component Manager era stand-in au/sdk/): how the
-// system's record of an open instance is made, where the unit object lives
-// behind a plug-in interface, and the few behaviours that differ.
+// built against (KORVANE_AU_AUSDK: Apple's current one; otherwise the
+// Component Manager era stand-in au/sdk/; both over the framework stand-in
+// au/macos/): how the system's record of an open instance is made, where the
+// unit object lives behind a plug-in interface, and the few behaviours that
+// differ.
 #pragma once
 
 #include <mutex>
 
 #include "class_library.h"
-
-#if defined(KORVANE_AU_AUSDK)
 #include "component_registry.h"
-#endif
 
 namespace au_test {
-
-#if defined(KORVANE_AU_AUSDK)
-
-inline constexpr bool kComponentManagerEra = false;
-// The library accepts interleaved formats of one channel only, and hands
-// every kernel a buffer of its own.
-inline constexpr bool kInterleavedKernels = false;
 
 // The system's record of one instance, for a component registered with
 // the instance's description and factory.
 class SystemInstance {
 public:
     SystemInstance(const AudioComponentDescription& description, AudioComponentFactoryFunction factory)
-        : mRecord{AudioComponentRegister(&description, CFSTR("mossgate: Korvane"), 0x00010000, factory), nullptr} {}
+        : mRecord{AudioComponentRegister(&description, CFSTR("mossgate: Korvane"), 0x00010000, factory), nullptr,
+                  nullptr} {}
     AudioComponentDescription description() const {
         AudioComponentDescription description{};
         AudioComponentGetDescription(mRecord.component, &description);
@@ -36,10 +28,19 @@ public:
     AudioComponentInstance handle() { return &mRecord; }
     // The system's functions (AudioUnitRender, ...) reach the unit through it.
     void attach(AudioComponentPlugInInterface* plugIn) { mRecord.plugIn = plugIn; }
+    // What a Component Manager component keeps for the instance: its object.
+    Handle storage() const { return mRecord.storage; }
 
 private:
     ComponentInstanceRecord mRecord;
 };
+
+#if defined(KORVANE_AU_AUSDK)
+
+inline constexpr bool kComponentManagerEra = false;
+// The library accepts interleaved formats of one channel only, and hands
+// every kernel a buffer of its own.
+inline constexpr bool kInterleavedKernels = false;
 
 // The library constructs the unit in the memory after the interface.
 inline void* unitBehind(AudioComponentPlugInInterface* plugIn) {
@@ -68,18 +69,6 @@ auto& outputElement(Unit& unit) {
 
 inline constexpr bool kComponentManagerEra = true;
 inline constexpr bool kInterleavedKernels = true;
-
-class SystemInstance {
-public:
-    SystemInstance(const AudioComponentDescription& description, AudioComponentFactoryFunction)
-        : mRecord{nullptr, description} {}
-    AudioComponentDescription description() const { return mRecord.description; }
-    AudioComponentInstance handle() { return &mRecord; }
-    void attach(AudioComponentPlugInInterface*) {}
-
-private:
-    ComponentInstanceRecord mRecord;
-};
 
 inline void* unitBehind(AudioComponentPlugInInterface* plugIn) { return AUPlugInInstance::Of(plugIn).mObject; }
 

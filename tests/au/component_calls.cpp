@@ -20,9 +20,9 @@ Entry korvaneMonoEntry() {
     return [](ComponentParameters* p, void* o) { return KorvaneMonoEntry(p, static_cast<KorvaneMono*>(o)); };
 }
 
-ComponentCalls::ComponentCalls(Entry entry, const AudioComponentDescription& description) : mEntry(std::move(entry)) {
-    mInstance.description = description;
-}
+ComponentCalls::ComponentCalls(Entry entry, AudioComponentFactoryFunction factory,
+                               const AudioComponentDescription& description)
+    : mEntry(std::move(entry)), mInstance(description, factory) {}
 
 ComponentCalls::~ComponentCalls() {
     if (isOpen()) close();
@@ -34,10 +34,10 @@ ComponentResult ComponentCalls::call(SInt16 what, std::initializer_list<intptr_t
     block.paramSize = static_cast<UInt8>(args.size() * sizeof(intptr_t));
     std::size_t i = 0;
     for (intptr_t a : args) block.params[i++] = a;
-    return mEntry(&block, mInstance.storage);
+    return mEntry(&block, mInstance.storage());
 }
 
-OSStatus ComponentCalls::open() { return call(kComponentOpenSelect, {arg(&mInstance)}); }
+OSStatus ComponentCalls::open() { return call(kComponentOpenSelect, {arg(mInstance.handle())}); }
 
 OSStatus ComponentCalls::close() { return call(kComponentCloseSelect, {}); }
 

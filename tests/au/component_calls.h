@@ -11,9 +11,11 @@ namespace au_test {
 
 using Entry = std::function<ComponentResult(ComponentParameters*, void*)>;
 
+// The instance is one of a component registered with the description and
+// factory, as the system registers a component that has both ways in.
 class ComponentCalls final : public UnitCalls {
 public:
-    ComponentCalls(Entry entry, const AudioComponentDescription& description);
+    ComponentCalls(Entry entry, AudioComponentFactoryFunction factory, const AudioComponentDescription& description);
     ~ComponentCalls() override;
 
     // One call: the selector and its arguments, in the order of the call's
@@ -22,8 +24,8 @@ public:
 
     OSStatus open() override;
     OSStatus close() override;
-    bool isOpen() const override { return mInstance.storage != nullptr; }
-    void* unitObject() const override { return mInstance.storage; }
+    bool isOpen() const override { return mInstance.storage() != nullptr; }
+    void* unitObject() const override { return mInstance.storage(); }
 
     OSStatus initialize() override { return call(kAudioUnitInitializeSelect, {}); }
     OSStatus uninitialize() override { return call(kAudioUnitUninitializeSelect, {}); }
@@ -44,7 +46,7 @@ public:
 
 private:
     Entry mEntry;
-    ComponentInstanceRecord mInstance{};
+    SystemInstance mInstance;
 };
 
 // KorvaneMonoEntry as linked into the test program.

@@ -1,4 +1,4 @@
-// Our stand-in of the macOS frameworks, in what the class library relies
+// Our stand-in of the macOS frameworks, in what the class libraries rely
 // on: constant strings interned, objects counted and freed with their last
 // owner, dictionaries that own their keys and values and find keys by
 // content, and components found, opened and closed through the system.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "au_host.h"
 #include "controls.h"
@@ -215,6 +217,90 @@ TEST_P(KorvaneMonoEntryTest, SavedStateRestoresTheFourParameters) {
     EXPECT_EQ(bitsOf(foreign.parameter(0)), bitsOf(1.0f));
     CFRelease(state);
 }
+
+#if !defined(KORVANE_AU_AUSDK)
+// The data of a class-info state: big-endian 32-bit words.
+std::vector<UInt8> dataWords(std::initializer_list<UInt32> words) {
+    std::vector<UInt8> bytes;
+    for (UInt32 word : words)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<UInt8>(word >> shift));
+    return bytes;
+}
+
+struct StateCase {
+    const char* what;
+    bool dictionary;
+    SInt32 version;
+    OSType type;
+    bool withData;
+    std::vector<UInt8> data;
+    OSStatus status;
+};
+
+// A state as a host may hand one over: a class-info dictionary with the
+// case's version, type and data (and our subtype and manufacturer), or a
+// number where the dictionary belongs.
+CFTypeRef stateOf(const StateCase& c) {
+    SInt32 zero = 0;
+    if (!c.dictionary) return CFNumberCreate(nullptr, kCFNumberSInt32Type, &zero);
+    CFMutableDictionaryRef state =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    auto setNumber = [&](CFStringRef key, SInt32 value) {
+        const CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+        CFDictionarySetValue(state, key, number);
+        CFRelease(number);
+    };
+    setNumber(CFSTR(kAUPresetVersionKey), c.version);
+    setNumber(CFSTR(kAUPresetTypeKey), static_cast<SInt32>(c.type));
+    setNumber(CFSTR(kAUPresetSubtypeKey), static_cast<SInt32>(kKorvaneDescription.componentSubType));
+    setNumber(CFSTR(kAUPresetManufacturerKey), static_cast<SInt32>(kKorvaneDescription.componentManufacturer));
+    if (c.withData) {
+        const CFDataRef data = CFDataCreate(nullptr, c.data.data(), static_cast<CFIndex>(c.data.size()));
+        CFDictionarySetValue(state, CFSTR(kAUPresetDataKey), data);
+        CFRelease(data);
+    }
+    return state;
+}
+
+// The older library reads a state a host hands it no further than it goes:
+// anything but a whole state of this kind of unit is refused and changes no
+// parameter. (Apple's current library reads the data without checking its
+// length; that is its own code, left as it is.)
+TEST_P(KorvaneMonoEntryTest, SavedStatesItCannotReadAreRefusedAndChangeNothing) {
+    const float saved[] = {0.25f, 0.5f, 0.75f, 0.125f};
+    const UInt32 b0 = bitsOf(saved[0]), b1 = bitsOf(saved[1]), b2 = bitsOf(saved[2]), b3 = bitsOf(saved[3]);
+    const std::vector<UInt8> whole = dataWords({0, 0, 4, 0, b0, 1, b1, 2, b2, 3, b3});
+    const OSType aufx = kKorvaneDescription.componentType;
+    const OSStatus refused = kAudioUnitErr_InvalidPropertyValue;
+    const StateCase cases[] = {
+        {"whole", true, 0, aufx, true, whole, noErr},
+        {"an input block and an unknown parameter beside", true, 0, aufx, true,
+         dataWords({1, 0, 1, 0, bitsOf(0.9f), 0, 0, 5, 0, b0, 1, b1, 2, b2, 3, b3, 7, bitsOf(0.9f)}), noErr},
+        {"not a dictionary", false, 0, aufx, true, whole, refused},
+        {"another version", true, 1, aufx, true, whole, refused},
+        {"another type", true, 0, fourCC("aumf"), true, whole, refused},
+        {"no data", true, 0, aufx, false, {}, refused},
+        {"data cut inside a value", true, 0, aufx, true, std::vector<UInt8>(whole.begin(), whole.end() - 2), refused},
+        {"data cut inside a block's header", true, 0, aufx, true, std::vector<UInt8>(whole.begin(), whole.begin() + 6),
+         refused},
+        {"a count past the end", true, 0, aufx, true, dataWords({0, 0, 0xFFFFFFFFu, 0, b0, 1, b1, 2, b2, 3, b3}),
+         refused},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host unit(GetParam());
+        ASSERT_EQ(unit.open(), noErr);
+        const CFTypeRef state = stateOf(c);
+        EXPECT_EQ(unit.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), c.status);
+        CFRelease(state);
+        for (const korvane::ControlInfo& control : korvane::kControls) {
+            const float expected = c.status == noErr ? saved[control.index] : control.defaultValue;
+            EXPECT_EQ(bitsOf(unit.parameter(static_cast<AudioUnitParameterID>(control.index))), bitsOf(expected))
+                << control.name;
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace au_test

@@ -99,8 +99,9 @@ TEST(SharedLibraryTest, LoadedEntryRendersLikeTheLinkedOne) {
     ASSERT_TRUE(library.loaded()) << KORVANE_AU_LIBRARY;
     const auto loaded = library.function<EntryFunction>("KorvaneMonoEntry");
     ASSERT_NE(loaded, nullptr);
+    const auto factory = library.function<AudioComponentFactoryFunction>("KorvaneMonoFactory");
     const Entry entry = [loaded](ComponentParameters* p, void* o) { return loaded(p, static_cast<KorvaneMono*>(o)); };
-    expectSameOutput(renderThrough(std::make_unique<ComponentCalls>(entry, kKorvaneDescription)),
+    expectSameOutput(renderThrough(std::make_unique<ComponentCalls>(entry, factory, kKorvaneDescription)),
                      renderThrough(callsFor(WayIn::kComponentEntry)));
 }
 #endif
