@@ -8,7 +8,6 @@
 
 #include <immintrin.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -86,34 +85,43 @@ struct AvxForm {
     }
 
     // ditherKeepsNearestFloat (noise_source.h) and the stores, four frames at
-    // a time.
+    // a time; the comparisons of the full steps are gathered in one mask.
     KORVANE_MONO_TARGET static bool storeNearestFloats(const double* shaped, uint32_t frames, float* out,
                                                        uint32_t stride) {
         const __m256d exponentBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
-        const __m256d margin = _mm256_set1_pd(kNearestFloatMargin);
-        const __m128 signBit = _mm_set1_ps(-0.0f), largest = _mm_set1_ps(FLT_MAX);
-        int kept = 15;
-        for (uint32_t j = 0; j < frames; j += 4) {
+        const __m256d reach = _mm256_set1_pd(kNearestFloatReach), signBit = _mm256_set1_pd(-0.0);
+        __m256d kept = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        const auto keptLanes = [&](__m256d y, __m128 nearest) KORVANE_MONO_TARGET {
+            const __m256d distance = _mm256_andnot_pd(signBit, _mm256_sub_pd(y, _mm256_cvtps_pd(nearest)));
+            return _mm256_cmp_pd(distance, _mm256_mul_pd(_mm256_and_pd(y, exponentBits), reach), _CMP_LT_OQ);
+        };
+        uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            const __m256d y = _mm256_loadu_pd(shaped + j);
+            const __m128 nearest = _mm256_cvtpd_ps(y);
+            kept = _mm256_and_pd(kept, keptLanes(y, nearest));
+            if (stride == 1) {
+                _mm_storeu_ps(out + j, nearest);
+            } else {
+                storeLanes(nearest, 4, out + static_cast<std::size_t>(j) * stride, stride);
+            }
+        }
+        int keptMask = _mm256_movemask_pd(kept);
+        if (j < frames) {  // the lanes past the run count as kept
             const uint32_t left = frames - j;
             const __m256d y = _mm256_loadu_pd(shaped + j);
             const __m128 nearest = _mm256_cvtpd_ps(y);
-            const __m256d d = _mm256_mul_pd(_mm256_and_pd(_mm256_cvtps_pd(nearest), exponentBits), margin);
-            const __m128i lo = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_sub_pd(y, d)));
-            const __m128i hi = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(y, d)));
-            const __m128 magnitude = _mm_andnot_ps(signBit, nearest);
-            const __m128 finiteNonZero =
-                _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_setzero_ps()), _mm_cmple_ps(magnitude, largest));
-            const int spare = left >= 4 ? 0 : (15 << left) & 15;  // lanes past the run
-            kept &= _mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)), finiteNonZero)) | spare;
-            if (stride == 1 && left >= 4) {
-                _mm_storeu_ps(out + j, nearest);
-            } else {
-                float lanes[4];
-                _mm_storeu_ps(lanes, nearest);
-                for (uint32_t i = 0; i < 4 && i < left; ++i) out[static_cast<std::size_t>(j + i) * stride] = lanes[i];
-            }
+            keptMask &= _mm256_movemask_pd(keptLanes(y, nearest)) | ((15 << left) & 15);
+            storeLanes(nearest, left, out + static_cast<std::size_t>(j) * stride, stride);
         }
-        return kept == 15;
+        return keptMask == 15;
+    }
+
+    // The first frames of four floats, stride apart.
+    KORVANE_MONO_TARGET static void storeLanes(__m128 values, uint32_t frames, float* out, uint32_t stride) {
+        float lanes[4];
+        _mm_storeu_ps(lanes, values);
+        for (uint32_t i = 0; i < frames; ++i) out[static_cast<std::size_t>(i) * stride] = lanes[i];
     }
 };
 using Form = AvxForm;
