@@ -181,5 +181,13 @@ KORVANE_AVX_TARGET inline __m256d addFloatDitherQuad(__m256d y, __m256d base) {
     return _mm256_add_pd(y, _mm256_mul_pd(_mm256_mul_pd(base, _mm256_set1_pd(kDitherScale)), scale));
 }
 
+// ditherKeepsNearestFloat (noise_source.h) of four samples y, with their
+// floats nearest: all ones in the lanes where the dither keeps the float.
+KORVANE_AVX_TARGET inline __m256d nearestFloatKeptQuad(__m256d y, __m128 nearest) {
+    const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(y, _mm256_cvtps_pd(nearest)));
+    const __m256d exponent = _mm256_and_pd(y, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+    return _mm256_cmp_pd(distance, _mm256_mul_pd(exponent, _mm256_set1_pd(kNearestFloatReach)), _CMP_LT_OQ);
+}
+
 }  // namespace
 }  // namespace korvane

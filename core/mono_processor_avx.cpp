@@ -88,18 +88,12 @@ struct AvxForm {
     // a time; the comparisons of the full steps are gathered in one mask.
     KORVANE_MONO_TARGET static bool storeNearestFloats(const double* shaped, uint32_t frames, float* out,
                                                        uint32_t stride) {
-        const __m256d exponentBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
-        const __m256d reach = _mm256_set1_pd(kNearestFloatReach), signBit = _mm256_set1_pd(-0.0);
         __m256d kept = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        const auto keptLanes = [&](__m256d y, __m128 nearest) KORVANE_MONO_TARGET {
-            const __m256d distance = _mm256_andnot_pd(signBit, _mm256_sub_pd(y, _mm256_cvtps_pd(nearest)));
-            return _mm256_cmp_pd(distance, _mm256_mul_pd(_mm256_and_pd(y, exponentBits), reach), _CMP_LT_OQ);
-        };
         uint32_t j = 0;
         for (; j + 4 <= frames; j += 4) {
             const __m256d y = _mm256_loadu_pd(shaped + j);
             const __m128 nearest = _mm256_cvtpd_ps(y);
-            kept = _mm256_and_pd(kept, keptLanes(y, nearest));
+            kept = _mm256_and_pd(kept, nearestFloatKeptQuad(y, nearest));
             if (stride == 1) {
                 _mm_storeu_ps(out + j, nearest);
             } else {
@@ -111,7 +105,7 @@ struct AvxForm {
             const uint32_t left = frames - j;
             const __m256d y = _mm256_loadu_pd(shaped + j);
             const __m128 nearest = _mm256_cvtpd_ps(y);
-            keptMask &= _mm256_movemask_pd(keptLanes(y, nearest)) | ((15 << left) & 15);
+            keptMask &= _mm256_movemask_pd(nearestFloatKeptQuad(y, nearest)) | ((15 << left) & 15);
             storeLanes(nearest, left, out + static_cast<std::size_t>(j) * stride, stride);
         }
         return keptMask == 15;

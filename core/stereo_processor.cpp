@@ -64,6 +64,16 @@ struct Sse2Form {
         shapeSample(DoublePair::load(slot), DoublePair::load(dry), *gains, k).store(slot);
     }
 
+    // The floats of a run's shaped frames, stored; whether the dither leaves
+    // every one of them as it is (ditherKeepsNearestFloat).
+    static bool storeNearestFloats(const double* shaped, int32_t frames, float* outL, float* outR) {
+        int kept = 3;
+        for (int32_t j = 0; j < frames; ++j) {
+            kept &= ditherKeepsNearestFloat(DoublePair::load(shaped + 2 * j), outL[j], outR[j]);
+        }
+        return kept == 3;
+    }
+
     // The 32-bit path dithers with the advanced states and rounds once to
     // float; the 64-bit path stores the doubles as computed.
     static void storeStep(const double* shaped, const double* noise, float* outL, float* outR, bool) {

@@ -115,6 +115,29 @@ struct AvxForm {
         _mm256_storeu_pd(slot, shapeQuad(_mm256_loadu_pd(slot), _mm256_loadu_pd(dry), bothHalves(gains), k));
     }
 
+    // The floats of a run's shaped frames, stored; whether the dither leaves
+    // every one of them as it is (ditherKeepsNearestFloat).
+    KORVANE_AVX_TARGET static bool storeNearestFloats(const double* shaped, int32_t frames, float* outL, float* outR) {
+        __m256d kept = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        int32_t j = 0;
+        for (; j + 2 <= frames; j += 2) {
+            const __m256d y = _mm256_loadu_pd(shaped + 2 * j);
+            const __m128 nearest = _mm256_cvtpd_ps(y);
+            kept = _mm256_and_pd(kept, nearestFloatKeptQuad(y, nearest));
+            _mm_storel_pi(reinterpret_cast<__m64*>(outL + j), nearest);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(outR + j), nearest);
+        }
+        int keptMask = _mm256_movemask_pd(kept);
+        if (j < frames) {  // one frame, in lanes 0 and 2
+            const __m256d y = _mm256_loadu_pd(shaped + 2 * j);
+            const __m128 nearest = _mm256_cvtpd_ps(y);
+            keptMask &= _mm256_movemask_pd(nearestFloatKeptQuad(y, nearest)) | 10;
+            _mm_store_ss(outL + j, nearest);
+            _mm_store_ss(outR + j, _mm_movehl_ps(nearest, nearest));
+        }
+        return keptMask == 15;
+    }
+
     KORVANE_AVX_TARGET static void storeStep(const double* shaped, const double* noise, float* outL, float* outR,
                                              bool full) {
         const __m128 out = _mm256_cvtpd_ps(addFloatDitherQuad(_mm256_loadu_pd(shaped), _mm256_loadu_pd(noise)));
