@@ -82,6 +82,11 @@ KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m128d vexFmaxC(__m128d x, __m128d y) 
     return vexBlend(_mm_cmpunord_pd(x, x), y, vexMax(y, x));
 }
 
+// fminC (exact_math.h) lane-wise: y for a NaN x, else the instruction with y first.
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d fminCQuad(__m256d x, __m256d y) {
+    return blendQuad(_mm256_cmp_pd(x, x, _CMP_UNORD_Q), y, minQuad(y, x));
+}
+
 // SseMinMax (double_pair.h) in VEX encoding, for the gain computer.
 struct VexMinMax {
     static double fminNotNaN(double x, double y) { return vexMinScalar(x, y); }

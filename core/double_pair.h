@@ -63,7 +63,8 @@ inline DoublePair clampC(DoublePair x, double lo, double hi) {
     return {maxLanes(minLanes(x.v, _mm_set1_pd(hi)), _mm_set1_pd(lo))};
 }
 // The lane-wise fminNotNaN (exact_math.h).
-inline DoublePair fminNotNaN(DoublePair x, double y) { return {minLanes(x.v, _mm_set1_pd(y))}; }
+inline DoublePair fminNotNaN(DoublePair x, DoublePair y) { return {minLanes(x.v, y.v)}; }
+inline DoublePair fminNotNaN(DoublePair x, double y) { return fminNotNaN(x, DoublePair::both(y)); }
 
 // Lane-wise |x| < limit ? replacement : x; a NaN x is kept.
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
@@ -116,7 +117,8 @@ inline DoublePair highThenLow(DoublePair a, DoublePair b) { return {a.r, b.l}; }
 inline DoublePair fminC(DoublePair x, DoublePair y) { return {fminC(x.l, y.l), fminC(x.r, y.r)}; }
 inline DoublePair fmaxC(DoublePair x, DoublePair y) { return {fmaxC(x.l, y.l), fmaxC(x.r, y.r)}; }
 inline DoublePair clampC(DoublePair x, double lo, double hi) { return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)}; }
-inline DoublePair fminNotNaN(DoublePair x, double y) { return {fminNotNaN(x.l, y), fminNotNaN(x.r, y)}; }
+inline DoublePair fminNotNaN(DoublePair x, DoublePair y) { return {fminNotNaN(x.l, y.l), fminNotNaN(x.r, y.r)}; }
+inline DoublePair fminNotNaN(DoublePair x, double y) { return fminNotNaN(x, DoublePair::both(y)); }
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
     return {std::fabs(x.l) < limit ? replacement.l : x.l, std::fabs(x.r) < limit ? replacement.r : x.r};
 }

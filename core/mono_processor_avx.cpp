@@ -34,44 +34,60 @@ struct AvxForm {
         gainsAheadQuad(g, run, t, k, gains, ceilings, quotients);
     }
 
-    // guardDenormal of four frames, each with the state before it; past the
-    // run's last frame the lanes repeat it.
-    KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState before,
-                                              const NoiseState* advanced, double* dry) {
+    // guardDenormal of four frames, each with the generator state before it;
+    // past the run's last frame the lanes repeat it.
+    KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState& noise,
+                                              NoiseState* states, double* dry) {
         __m128 x;
-        __m128i states;
+        __m128i before;
         if (frames == 4) {
             x = stride == 1 ? _mm_loadu_ps(input)
                             : _mm_setr_ps(input[0], input[stride], input[2 * std::size_t{stride}],
                                           input[3 * std::size_t{stride}]);
-            states = _mm_setr_epi32(static_cast<int>(before), static_cast<int>(advanced[0]),
-                                    static_cast<int>(advanced[1]), static_cast<int>(advanced[2]));
+            const NoiseState s0 = noise, s1 = stepNoise(noise), s2 = stepNoise(noise), s3 = stepNoise(noise);
+            stepNoise(noise);
+#if defined(__x86_64__)
+            // Two states to a general register, moved over in two goes.
+            const auto pair = [](NoiseState low, NoiseState high) {
+                return static_cast<long long>(low | static_cast<uint64_t>(high) << 32);
+            };
+            before = _mm_insert_epi64(_mm_cvtsi64_si128(pair(s0, s1)), pair(s2, s3), 1);
+#else
+            before =
+                _mm_setr_epi32(static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2), static_cast<int>(s3));
+#endif
         } else {
             const uint32_t last = frames - 1;
             const uint32_t second = last < 1 ? last : 1, third = last < 2 ? last : 2;
             x = _mm_setr_ps(input[0], input[second * std::size_t{stride}], input[third * std::size_t{stride}],
                             input[last * std::size_t{stride}]);
-            const auto stateBefore = [&](uint32_t i) { return static_cast<int>(i == 0 ? before : advanced[i - 1]); };
-            states = _mm_setr_epi32(stateBefore(0), stateBefore(second), stateBefore(third), stateBefore(last));
+            NoiseState s[4] = {noise, noise, noise, noise};
+            for (uint32_t i = 1; i < frames; ++i) s[i] = stepNoise(noise);
+            stepNoise(noise);
+            const auto lane = [&](uint32_t i) { return static_cast<int>(s[i]); };
+            before = _mm_setr_epi32(lane(0), lane(second), lane(third), lane(last));
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(states), before);
         const __m256d samples = _mm256_cvtps_pd(x);
         const __m256d replacement = _mm256_mul_pd(
-            _mm256_add_pd(statesLessHalfRange(states), _mm256_set1_pd(2147483648.0)), _mm256_set1_pd(kGuardScale));
+            _mm256_add_pd(statesLessHalfRange(before), _mm256_set1_pd(2147483648.0)), _mm256_set1_pd(kGuardScale));
         const __m256d below =
             _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), samples), _mm256_set1_pd(kGuardLimit), _CMP_LT_OQ);
         _mm256_storeu_pd(dry, blendQuad(below, replacement, samples));
     }
 
     // The scaled input of four frames, with the wet-mode quotients worked out
-    // ahead; its magnitudes are the peaks.
-    template <bool kWetMode>
-    KORVANE_MONO_TARGET static __m256d scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k,
-                                                 double* scaled) {
+    // ahead; its magnitudes limited by the ceilings (limitPeak).
+    template <bool kWetMode, bool kCeilingIsANumber>
+    KORVANE_MONO_TARGET static __m256d limitStep(const double* dry, const double* quotients, const double* ceilings,
+                                                 const BlockCoefficients& k, double* scaled) {
         const __m256d x = _mm256_loadu_pd(dry);
         const __m256d s =
             kWetMode ? _mm256_mul_pd(x, _mm256_loadu_pd(quotients)) : _mm256_div_pd(x, _mm256_set1_pd(k.threshold));
         _mm256_storeu_pd(scaled, s);
-        return _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
+        const __m256d peaks = _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
+        const __m256d c = _mm256_loadu_pd(ceilings);
+        return kCeilingIsANumber ? minQuad(peaks, c) : fminCQuad(peaks, c);
     }
     KORVANE_MONO_TARGET static double peakAt(__m256d peaks, uint32_t i) {
         const __m128d half = i < 2 ? _mm256_castpd256_pd128(peaks) : _mm256_extractf128_pd(peaks, 1);
