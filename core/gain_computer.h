@@ -111,7 +111,7 @@ inline void closeWindow(GainState& g) {
 // the frame that closes the window. So the frame loops work out the gains of
 // a run of frames ahead, up to the next close (advanceWindowPos, gainsAhead),
 // and leave only the envelope and the window sum to the frame-by-frame part
-// (followPeak); endWindowRun closes the run.
+// (followLimitedPeak, after limitPeak); endWindowRun closes the run.
 //
 // The frames of such a run: up to maxFrames, ending early with the frame
 // that closes the window. windowPos advances by the running sum, as the

@@ -97,16 +97,19 @@ struct AvxForm {
         _mm256_storeu_pd(dry, blendQuad(below, replacement, x));
     }
 
-    // The scaled input of a step; returns fmax(|left|, |right|) of each frame.
-    template <bool kWetMode>
-    KORVANE_AVX_TARGET static DoublePair scaleStep(const double* dry, const double* quotients,
+    // The scaled input of a step; returns fmax(|left|, |right|) of each
+    // frame, limited by its ceiling (limitPeak).
+    template <bool kWetMode, bool kCeilingIsANumber>
+    KORVANE_AVX_TARGET static DoublePair limitStep(const double* dry, const double* quotients, const double* ceilings,
                                                    const BlockCoefficients& k, double* scaled) {
         const __m256d x = _mm256_loadu_pd(dry);
         const __m256d s =
             kWetMode ? _mm256_mul_pd(x, bothHalves(quotients)) : _mm256_div_pd(x, _mm256_set1_pd(k.threshold));
         _mm256_storeu_pd(scaled, s);
         const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
-        return {vexFmaxC(_mm256_castpd256_pd128(magnitude), _mm256_extractf128_pd(magnitude, 1))};
+        const __m128d peaks = vexFmaxC(_mm256_castpd256_pd128(magnitude), _mm256_extractf128_pd(magnitude, 1));
+        const __m128d c = _mm_loadu_pd(ceilings);
+        return {kCeilingIsANumber ? vexMin(peaks, c) : vexBlend(_mm_cmpunord_pd(peaks, peaks), c, vexMin(c, peaks))};
     }
     KORVANE_AVX_TARGET static double peakAt(DoublePair peaks, int i) { return i == 0 ? peaks.left() : peaks.right(); }
 
