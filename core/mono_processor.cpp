@@ -25,8 +25,8 @@ struct Sse2Form {
         korvane::gainsAhead(g, run, t, k, gains, ceilings, quotients);
     }
 
-    static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState& noise, NoiseState* states,
-                          double* dry) {
+    KORVANE_ALWAYS_INLINE static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState& noise,
+                                                NoiseState* states, double* dry) {
         const bool both = frames > 1;
         const NoiseState before = noise, second = stepNoise(noise);
         if (both) stepNoise(noise);

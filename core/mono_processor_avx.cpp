@@ -35,9 +35,11 @@ struct AvxForm {
     }
 
     // guardDenormal of four frames, each with the generator state before it;
-    // past the run's last frame the lanes repeat it.
-    KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState& noise,
-                                              NoiseState* states, double* dry) {
+    // past the run's last frame the lanes repeat it. Always inlined, so that
+    // the generator state stays in a register (clang kept it in memory).
+    KORVANE_ALWAYS_INLINE KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride,
+                                                                    uint32_t frames, NoiseState& noise,
+                                                                    NoiseState* states, double* dry) {
         __m128 x;
         __m128i before;
         if (frames == 4) {
