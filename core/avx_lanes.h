@@ -82,6 +82,11 @@ KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m128d vexFmaxC(__m128d x, __m128d y) 
     return vexBlend(_mm_cmpunord_pd(x, x), y, vexMax(y, x));
 }
 
+// fminC (exact_math.h) lane-wise: y for a NaN x, else the instruction with y first.
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d fminCQuad(__m256d x, __m256d y) {
+    return blendQuad(_mm256_cmp_pd(x, x, _CMP_UNORD_Q), y, minQuad(y, x));
+}
+
 // SseMinMax (double_pair.h) in VEX encoding, for the gain computer.
 struct VexMinMax {
     static double fminNotNaN(double x, double y) { return vexMinScalar(x, y); }
@@ -179,6 +184,14 @@ KORVANE_AVX_TARGET inline __m256d addFloatDitherQuad(__m256d y, __m256d base) {
     const __m256d scale = blendQuad(noPower, _mm256_set1_pd(powerOfTwo(kDitherExponentOffset)),
                                     _mm256_mul_pd(field, _mm256_set1_pd(powerOfTwo(kDitherExponentOffset + 1))));
     return _mm256_add_pd(y, _mm256_mul_pd(_mm256_mul_pd(base, _mm256_set1_pd(kDitherScale)), scale));
+}
+
+// ditherKeepsNearestFloat (noise_source.h) of four samples y, with their
+// floats nearest: all ones in the lanes where the dither keeps the float.
+KORVANE_AVX_TARGET inline __m256d nearestFloatKeptQuad(__m256d y, __m128 nearest) {
+    const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(y, _mm256_cvtps_pd(nearest)));
+    const __m256d exponent = _mm256_and_pd(y, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+    return _mm256_cmp_pd(distance, _mm256_mul_pd(exponent, _mm256_set1_pd(kNearestFloatReach)), _CMP_LT_OQ);
 }
 
 }  // namespace

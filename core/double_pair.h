@@ -62,8 +62,13 @@ inline DoublePair fmaxC(DoublePair x, DoublePair y) {
 inline DoublePair clampC(DoublePair x, double lo, double hi) {
     return {maxLanes(minLanes(x.v, _mm_set1_pd(hi)), _mm_set1_pd(lo))};
 }
+// The processor's max of each lane and the other lane: a.left > a.right ?
+// a.left : a.right, and the same the other way round (for a NaN, the second
+// operand).
+inline DoublePair fmaxBothWays(DoublePair a) { return {maxLanes(a.v, _mm_shuffle_pd(a.v, a.v, 1))}; }
 // The lane-wise fminNotNaN (exact_math.h).
-inline DoublePair fminNotNaN(DoublePair x, double y) { return {minLanes(x.v, _mm_set1_pd(y))}; }
+inline DoublePair fminNotNaN(DoublePair x, DoublePair y) { return {minLanes(x.v, y.v)}; }
+inline DoublePair fminNotNaN(DoublePair x, double y) { return fminNotNaN(x, DoublePair::both(y)); }
 
 // Lane-wise |x| < limit ? replacement : x; a NaN x is kept.
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
@@ -113,10 +118,12 @@ inline DoublePair operator*(DoublePair a, DoublePair b) { return {a.l * b.l, a.r
 inline DoublePair operator/(DoublePair a, DoublePair b) { return {a.l / b.l, a.r / b.r}; }
 inline DoublePair abs(DoublePair a) { return {std::fabs(a.l), std::fabs(a.r)}; }
 inline DoublePair highThenLow(DoublePair a, DoublePair b) { return {a.r, b.l}; }
+inline DoublePair fmaxBothWays(DoublePair a) { return {a.l > a.r ? a.l : a.r, a.r > a.l ? a.r : a.l}; }
 inline DoublePair fminC(DoublePair x, DoublePair y) { return {fminC(x.l, y.l), fminC(x.r, y.r)}; }
 inline DoublePair fmaxC(DoublePair x, DoublePair y) { return {fmaxC(x.l, y.l), fmaxC(x.r, y.r)}; }
 inline DoublePair clampC(DoublePair x, double lo, double hi) { return {clampC(x.l, lo, hi), clampC(x.r, lo, hi)}; }
-inline DoublePair fminNotNaN(DoublePair x, double y) { return {fminNotNaN(x.l, y), fminNotNaN(x.r, y)}; }
+inline DoublePair fminNotNaN(DoublePair x, DoublePair y) { return {fminNotNaN(x.l, y.l), fminNotNaN(x.r, y.r)}; }
+inline DoublePair fminNotNaN(DoublePair x, double y) { return fminNotNaN(x, DoublePair::both(y)); }
 inline DoublePair replaceIfBelow(DoublePair x, double limit, DoublePair replacement) {
     return {std::fabs(x.l) < limit ? replacement.l : x.l, std::fabs(x.r) < limit ? replacement.r : x.r};
 }

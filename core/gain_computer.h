@@ -68,14 +68,29 @@ inline Position gainAt(Position t, const GainState& g) {
 // return the other operand for a NaN, which keeps NaN peaks out of the
 // state. kCeilingIsANumber (see ceilingStaysANumber) lets the envelope use
 // the one-instruction forms, exact when the second operand cannot be NaN.
+// The peak limited by the ceiling does not depend on the envelope, so the
+// frame loops form it ahead (limitPeak, or the same lane-wise) and leave
+// only followLimitedPeak to the frame-by-frame part.
 template <bool kCeilingIsANumber = false, class MinMax = SseMinMax>
-KORVANE_ALWAYS_INLINE void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
+KORVANE_ALWAYS_INLINE double limitPeak(double peak, double ceiling) {
     if constexpr (kCeilingIsANumber) {
-        g.envelope = MinMax::fmaxNotNaN(g.envelope - k.releaseSpeed, MinMax::fminNotNaN(peak, ceiling));
+        return MinMax::fminNotNaN(peak, ceiling);
     } else {
-        g.envelope = MinMax::fmaxC(g.envelope - k.releaseSpeed, MinMax::fminC(peak, ceiling));
+        return MinMax::fminC(peak, ceiling);
+    }
+}
+template <bool kCeilingIsANumber = false, class MinMax = SseMinMax>
+KORVANE_ALWAYS_INLINE void followLimitedPeak(GainState& g, double limited, const BlockCoefficients& k) {
+    if constexpr (kCeilingIsANumber) {
+        g.envelope = MinMax::fmaxNotNaN(g.envelope - k.releaseSpeed, limited);
+    } else {
+        g.envelope = MinMax::fmaxC(g.envelope - k.releaseSpeed, limited);
     }
     g.windowSum = g.envelope * k.windowStep + g.windowSum;
+}
+template <bool kCeilingIsANumber = false, class MinMax = SseMinMax>
+KORVANE_ALWAYS_INLINE void followPeak(GainState& g, double peak, double ceiling, const BlockCoefficients& k) {
+    followLimitedPeak<kCeilingIsANumber, MinMax>(g, limitPeak<kCeilingIsANumber, MinMax>(peak, ceiling), k);
 }
 
 // The window closes: the points move on and a new window starts at 0.
@@ -96,7 +111,7 @@ inline void closeWindow(GainState& g) {
 // the frame that closes the window. So the frame loops work out the gains of
 // a run of frames ahead, up to the next close (advanceWindowPos, gainsAhead),
 // and leave only the envelope and the window sum to the frame-by-frame part
-// (followPeak); endWindowRun closes the run.
+// (followLimitedPeak, after limitPeak); endWindowRun closes the run.
 //
 // The frames of such a run: up to maxFrames, ending early with the frame
 // that closes the window. windowPos advances by the running sum, as the

@@ -25,21 +25,27 @@ struct Sse2Form {
         korvane::gainsAhead(g, run, t, k, gains, ceilings, quotients);
     }
 
-    static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState before,
-                          const NoiseState* advanced, double* dry) {
-        const float second = input[frames > 1 ? stride : 0];
-        guardDenormal(DoublePair::ofFloats(input[0], second), DoublePair::ofUnsigned(before, advanced[0])).store(dry);
+    KORVANE_ALWAYS_INLINE static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState& noise,
+                                                NoiseState* states, double* dry) {
+        const bool both = frames > 1;
+        const NoiseState before = noise, second = stepNoise(noise);
+        if (both) stepNoise(noise);
+        states[0] = before;
+        states[1] = second;
+        const DoublePair x = DoublePair::ofFloats(input[0], input[both ? stride : 0]);
+        guardDenormal(x, DoublePair::ofUnsigned(before, both ? second : before)).store(dry);
     }
 
-    // The scaled input, with the wet-mode quotient worked out ahead; its
-    // magnitudes are the peaks.
-    template <bool kWetMode>
-    static DoublePair scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k,
-                                double* scaled) {
+    // The scaled input, with the wet-mode quotients worked out ahead; its
+    // magnitudes limited by the ceilings.
+    template <bool kWetMode, bool kCeilingIsANumber>
+    static DoublePair limitStep(const double* dry, const double* quotients, const double* ceilings,
+                                const BlockCoefficients& k, double* scaled) {
         const DoublePair x = DoublePair::load(dry);
         const DoublePair s = kWetMode ? x * DoublePair::load(quotients) : x / k.threshold;
         s.store(scaled);
-        return abs(s);
+        const DoublePair c = DoublePair::load(ceilings);
+        return kCeilingIsANumber ? fminNotNaN(abs(s), c) : fminC(abs(s), c);
     }
     static double peakAt(DoublePair peaks, uint32_t i) { return i == 0 ? peaks.left() : peaks.right(); }
 

@@ -8,7 +8,6 @@
 
 #include <immintrin.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -35,44 +34,62 @@ struct AvxForm {
         gainsAheadQuad(g, run, t, k, gains, ceilings, quotients);
     }
 
-    // guardDenormal of four frames, each with the state before it; past the
-    // run's last frame the lanes repeat it.
-    KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride, uint32_t frames, NoiseState before,
-                                              const NoiseState* advanced, double* dry) {
+    // guardDenormal of four frames, each with the generator state before it;
+    // past the run's last frame the lanes repeat it. Always inlined, so that
+    // the generator state stays in a register (clang kept it in memory).
+    KORVANE_ALWAYS_INLINE KORVANE_MONO_TARGET static void guardStep(const float* input, uint32_t stride,
+                                                                    uint32_t frames, NoiseState& noise,
+                                                                    NoiseState* states, double* dry) {
         __m128 x;
-        __m128i states;
+        __m128i before;
         if (frames == 4) {
             x = stride == 1 ? _mm_loadu_ps(input)
                             : _mm_setr_ps(input[0], input[stride], input[2 * std::size_t{stride}],
                                           input[3 * std::size_t{stride}]);
-            states = _mm_setr_epi32(static_cast<int>(before), static_cast<int>(advanced[0]),
-                                    static_cast<int>(advanced[1]), static_cast<int>(advanced[2]));
+            const NoiseState s0 = noise, s1 = stepNoise(noise), s2 = stepNoise(noise), s3 = stepNoise(noise);
+            stepNoise(noise);
+#if defined(__x86_64__)
+            // Two states to a general register, moved over in two goes.
+            const auto pair = [](NoiseState low, NoiseState high) {
+                return static_cast<long long>(low | static_cast<uint64_t>(high) << 32);
+            };
+            before = _mm_insert_epi64(_mm_cvtsi64_si128(pair(s0, s1)), pair(s2, s3), 1);
+#else
+            before =
+                _mm_setr_epi32(static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2), static_cast<int>(s3));
+#endif
         } else {
             const uint32_t last = frames - 1;
             const uint32_t second = last < 1 ? last : 1, third = last < 2 ? last : 2;
             x = _mm_setr_ps(input[0], input[second * std::size_t{stride}], input[third * std::size_t{stride}],
                             input[last * std::size_t{stride}]);
-            const auto stateBefore = [&](uint32_t i) { return static_cast<int>(i == 0 ? before : advanced[i - 1]); };
-            states = _mm_setr_epi32(stateBefore(0), stateBefore(second), stateBefore(third), stateBefore(last));
+            NoiseState s[4] = {noise, noise, noise, noise};
+            for (uint32_t i = 1; i < frames; ++i) s[i] = stepNoise(noise);
+            stepNoise(noise);
+            const auto lane = [&](uint32_t i) { return static_cast<int>(s[i]); };
+            before = _mm_setr_epi32(lane(0), lane(second), lane(third), lane(last));
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(states), before);
         const __m256d samples = _mm256_cvtps_pd(x);
         const __m256d replacement = _mm256_mul_pd(
-            _mm256_add_pd(statesLessHalfRange(states), _mm256_set1_pd(2147483648.0)), _mm256_set1_pd(kGuardScale));
+            _mm256_add_pd(statesLessHalfRange(before), _mm256_set1_pd(2147483648.0)), _mm256_set1_pd(kGuardScale));
         const __m256d below =
             _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), samples), _mm256_set1_pd(kGuardLimit), _CMP_LT_OQ);
         _mm256_storeu_pd(dry, blendQuad(below, replacement, samples));
     }
 
     // The scaled input of four frames, with the wet-mode quotients worked out
-    // ahead; its magnitudes are the peaks.
-    template <bool kWetMode>
-    KORVANE_MONO_TARGET static __m256d scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k,
-                                                 double* scaled) {
+    // ahead; its magnitudes limited by the ceilings (limitPeak).
+    template <bool kWetMode, bool kCeilingIsANumber>
+    KORVANE_MONO_TARGET static __m256d limitStep(const double* dry, const double* quotients, const double* ceilings,
+                                                 const BlockCoefficients& k, double* scaled) {
         const __m256d x = _mm256_loadu_pd(dry);
         const __m256d s =
             kWetMode ? _mm256_mul_pd(x, _mm256_loadu_pd(quotients)) : _mm256_div_pd(x, _mm256_set1_pd(k.threshold));
         _mm256_storeu_pd(scaled, s);
-        return _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
+        const __m256d peaks = _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
+        const __m256d c = _mm256_loadu_pd(ceilings);
+        return kCeilingIsANumber ? minQuad(peaks, c) : fminCQuad(peaks, c);
     }
     KORVANE_MONO_TARGET static double peakAt(__m256d peaks, uint32_t i) {
         const __m128d half = i < 2 ? _mm256_castpd256_pd128(peaks) : _mm256_extractf128_pd(peaks, 1);
@@ -86,34 +103,37 @@ struct AvxForm {
     }
 
     // ditherKeepsNearestFloat (noise_source.h) and the stores, four frames at
-    // a time.
+    // a time; the comparisons of the full steps are gathered in one mask.
     KORVANE_MONO_TARGET static bool storeNearestFloats(const double* shaped, uint32_t frames, float* out,
                                                        uint32_t stride) {
-        const __m256d exponentBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
-        const __m256d margin = _mm256_set1_pd(kNearestFloatMargin);
-        const __m128 signBit = _mm_set1_ps(-0.0f), largest = _mm_set1_ps(FLT_MAX);
-        int kept = 15;
-        for (uint32_t j = 0; j < frames; j += 4) {
+        __m256d kept = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            const __m256d y = _mm256_loadu_pd(shaped + j);
+            const __m128 nearest = _mm256_cvtpd_ps(y);
+            kept = _mm256_and_pd(kept, nearestFloatKeptQuad(y, nearest));
+            if (stride == 1) {
+                _mm_storeu_ps(out + j, nearest);
+            } else {
+                storeLanes(nearest, 4, out + static_cast<std::size_t>(j) * stride, stride);
+            }
+        }
+        int keptMask = _mm256_movemask_pd(kept);
+        if (j < frames) {  // the lanes past the run count as kept
             const uint32_t left = frames - j;
             const __m256d y = _mm256_loadu_pd(shaped + j);
             const __m128 nearest = _mm256_cvtpd_ps(y);
-            const __m256d d = _mm256_mul_pd(_mm256_and_pd(_mm256_cvtps_pd(nearest), exponentBits), margin);
-            const __m128i lo = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_sub_pd(y, d)));
-            const __m128i hi = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(y, d)));
-            const __m128 magnitude = _mm_andnot_ps(signBit, nearest);
-            const __m128 finiteNonZero =
-                _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_setzero_ps()), _mm_cmple_ps(magnitude, largest));
-            const int spare = left >= 4 ? 0 : (15 << left) & 15;  // lanes past the run
-            kept &= _mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)), finiteNonZero)) | spare;
-            if (stride == 1 && left >= 4) {
-                _mm_storeu_ps(out + j, nearest);
-            } else {
-                float lanes[4];
-                _mm_storeu_ps(lanes, nearest);
-                for (uint32_t i = 0; i < 4 && i < left; ++i) out[static_cast<std::size_t>(j + i) * stride] = lanes[i];
-            }
+            keptMask &= _mm256_movemask_pd(nearestFloatKeptQuad(y, nearest)) | ((15 << left) & 15);
+            storeLanes(nearest, left, out + static_cast<std::size_t>(j) * stride, stride);
         }
-        return kept == 15;
+        return keptMask == 15;
+    }
+
+    // The first frames of four floats, stride apart.
+    KORVANE_MONO_TARGET static void storeLanes(__m128 values, uint32_t frames, float* out, uint32_t stride) {
+        float lanes[4];
+        _mm_storeu_ps(lanes, values);
+        for (uint32_t i = 0; i < frames; ++i) out[static_cast<std::size_t>(i) * stride] = lanes[i];
     }
 };
 using Form = AvxForm;

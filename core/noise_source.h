@@ -3,7 +3,6 @@
 // just before a sample is rounded to 32-bit float.
 #pragma once
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -32,9 +31,9 @@ inline constexpr double kDitherCentre = 2147483647.0;  // 2^31 - 1
 inline constexpr double kDitherScale = 3.553e-44;
 inline constexpr ExtendedFloat kDitherScaleExtended = 3.553e-44L;
 inline constexpr int kDitherExponentOffset = 62;
-// The margin of ditherKeepsNearestFloat: d = (the widened float's exponent
-// bits, 2^(e - 1)) times this, 2^(e - 38).
-inline constexpr double kNearestFloatMargin = 0x1p-37;
+// The reach of ditherKeepsNearestFloat: y keeps its float w when |y - w| is
+// below y's exponent bits (2^k) times this, 2^-24 - 2^-48.
+inline constexpr double kNearestFloatReach = 0x1p-24 - 0x1p-48;
 
 // Seeds from the C library's rand(); a draw whose negation is below 16386
 // (only r = 0 in practice) is drawn again.
@@ -131,26 +130,26 @@ inline double addFloatDitherExtended(double y, uint32_t s) {
     return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), kDitherExponentOffset));
 }
 
-// Whether the mono dither, rounded to float, gives the float nearest to y
-// whatever the state. Nearly always true, so the frame loops round y straight
-// to float and take the extended-precision steps only where this is false.
-// Why it holds: let e be the exponent of the float of y (as for
-// floatExponentScale), finite and non-zero. Then |y| <= 2^e and the term t has
-// |t| <= 2^31 * 3.553e-44 * 2^(e + 62) * (1 + 2^-63)^2 < 2^(e - 51). With
-// d = 2^(e - 38) (the widened float's exponent bits give 2^(e - 1) exactly,
-// times 2^-37), lo = y - d and hi = y + d, each rounded to double (error at
-// most 2^(e - 53)), lie below and above y + t. The dithered sum is y + t
-// rounded to extended, then to double, then to float: each rounding is
-// monotonic and leaves a double as it is, so the result lies between the
-// floats of lo and hi. When those are the same float, so are the result and
-// the float of y. Zero, infinite and NaN floats of y are left to the
-// extended steps.
+// Whether the dither, rounded to float, gives the float nearest to y whatever
+// the state, in both forms (double, and the mono form's extended precision).
+// Nearly always true, so the frame loops round y straight to float and take
+// the dither's steps only where this is false.
+// Why it holds: let w be the float of y and 2^k <= |y| < 2^(k + 1) (2^k is
+// y's exponent bits). Suppose |y - w| < 2^k * (2^-24 - 2^-48). Then w is
+// finite and not zero, so y - w is exact (Sterbenz: w/2 <= y <= 2w) and so
+// are the comparison's operands. The exponent e of w (as for
+// floatExponentScale) is at most k + 2, so the term has
+// |t| <= 2^31 * 3.553e-44 * 2^(e + 62) * (1 + 2^-53)^2 < 2^(k - 49), and the
+// roundings of y + t to extended and to double add less than 2^(k - 51): the
+// dithered double z has |z - y| < 2^(k - 48), so |z - w| < 2^(k - 24). The
+// floats beside w lie 2^(k - 23) or more from it (more below 2^-126), so the
+// rounding boundaries lie 2^(k - 24) or more from w, except below w = 2^k,
+// where the boundary is 2^(k - 25) below w; there y >= w and z > w - 2^(k - 48).
+// So z rounds to w. A zero, infinite or NaN w (or y) fails the comparison.
 inline bool ditherKeepsNearestFloat(double y) {
-    const float nearest = static_cast<float>(y);
-    const double d =
-        doubleFromBits(doubleBits(static_cast<double>(nearest)) & 0x7FF0000000000000u) * kNearestFloatMargin;
-    return std::fabs(nearest) > 0.0f && std::fabs(nearest) <= FLT_MAX &&
-           floatBits(static_cast<float>(y - d)) == floatBits(static_cast<float>(y + d));
+    const double nearest = static_cast<float>(y);
+    const double reach = doubleFromBits(doubleBits(y) & 0x7FF0000000000000u) * kNearestFloatReach;
+    return std::fabs(y - nearest) < reach;
 }
 
 // The same for two frames: bit 0 for the left lane, bit 1 for the right.
@@ -158,16 +157,11 @@ inline bool ditherKeepsNearestFloat(double y) {
 inline int ditherKeepsNearestFloat(DoublePair y, float& nearestLeft, float& nearestRight) {
 #if KORVANE_SSE2
     const __m128 nearest = _mm_cvtpd_ps(y.v);
-    const __m128d exponent = _mm_and_pd(_mm_cvtps_pd(nearest), _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000)));
-    const __m128d d = _mm_mul_pd(exponent, _mm_set1_pd(kNearestFloatMargin));
-    const __m128i lo = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(y.v, d)));
-    const __m128i hi = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(y.v, d)));
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), nearest);
-    const __m128 finiteNonZero =
-        _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+    const __m128d exponent = _mm_and_pd(y.v, _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000)));
+    const __m128d distance = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(y.v, _mm_cvtps_pd(nearest)));
     _mm_store_ss(&nearestLeft, nearest);
     _mm_store_ss(&nearestRight, _mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(1, 1, 1, 1)));
-    return _mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)), finiteNonZero)) & 3;
+    return _mm_movemask_pd(_mm_cmplt_pd(distance, _mm_mul_pd(exponent, _mm_set1_pd(kNearestFloatReach))));
 #else
     nearestLeft = static_cast<float>(y.left());
     nearestRight = static_cast<float>(y.right());

@@ -49,19 +49,40 @@ struct Sse2Form {
     }
 
     // The scaled input of both channels, with the wet-mode quotient worked
-    // out ahead; the peak is the larger magnitude.
-    template <bool kWetMode>
-    static double scaleStep(const double* dry, const double* quotients, const BlockCoefficients& k, double* scaled) {
+    // out ahead; the peak is the larger magnitude, limited by the ceiling.
+    // With a ceiling that is a number, the larger magnitude is taken both
+    // ways round: each lane of the processor's max is that magnitude or, for
+    // a NaN, the other operand (the lane with the NaN channel first gives the
+    // NaN, the other lane the other channel's magnitude), and the smaller of
+    // the two limited lanes is fmin(fmax(left, right), ceiling) in every case.
+    template <bool kWetMode, bool kCeilingIsANumber>
+    static double limitStep(const double* dry, const double* quotients, const double* ceilings,
+                            const BlockCoefficients& k, double* scaled) {
         const DoublePair x = DoublePair::load(dry);
         const DoublePair s = kWetMode ? x * *quotients : x / k.threshold;
         s.store(scaled);
         const DoublePair magnitudes = abs(s);
-        return fmaxC(magnitudes.left(), magnitudes.right());
+        if constexpr (kCeilingIsANumber) {
+            const DoublePair larger = fmaxBothWays(magnitudes);
+            return fminNotNaN(fminNotNaN(larger.left(), *ceilings), fminNotNaN(larger.right(), *ceilings));
+        } else {
+            return fminC(fmaxC(magnitudes.left(), magnitudes.right()), *ceilings);
+        }
     }
-    static double peakAt(double peak, int) { return peak; }
+    static double peakAt(double limited, int) { return limited; }
 
     static void shapeStep(double* slot, const double* dry, const double* gains, const BlockCoefficients& k) {
         shapeSample(DoublePair::load(slot), DoublePair::load(dry), *gains, k).store(slot);
+    }
+
+    // The floats of a run's shaped frames, stored; whether the dither leaves
+    // every one of them as it is (ditherKeepsNearestFloat).
+    static bool storeNearestFloats(const double* shaped, int32_t frames, float* outL, float* outR) {
+        int kept = 3;
+        for (int32_t j = 0; j < frames; ++j) {
+            kept &= ditherKeepsNearestFloat(DoublePair::load(shaped + 2 * j), outL[j], outR[j]);
+        }
+        return kept == 3;
     }
 
     // The 32-bit path dithers with the advanced states and rounds once to

@@ -97,22 +97,48 @@ struct AvxForm {
         _mm256_storeu_pd(dry, blendQuad(below, replacement, x));
     }
 
-    // The scaled input of a step; returns fmax(|left|, |right|) of each frame.
-    template <bool kWetMode>
-    KORVANE_AVX_TARGET static DoublePair scaleStep(const double* dry, const double* quotients,
+    // The scaled input of a step; returns fmax(|left|, |right|) of each
+    // frame, limited by its ceiling (limitPeak).
+    template <bool kWetMode, bool kCeilingIsANumber>
+    KORVANE_AVX_TARGET static DoublePair limitStep(const double* dry, const double* quotients, const double* ceilings,
                                                    const BlockCoefficients& k, double* scaled) {
         const __m256d x = _mm256_loadu_pd(dry);
         const __m256d s =
             kWetMode ? _mm256_mul_pd(x, bothHalves(quotients)) : _mm256_div_pd(x, _mm256_set1_pd(k.threshold));
         _mm256_storeu_pd(scaled, s);
         const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), s);
-        return {vexFmaxC(_mm256_castpd256_pd128(magnitude), _mm256_extractf128_pd(magnitude, 1))};
+        const __m128d peaks = vexFmaxC(_mm256_castpd256_pd128(magnitude), _mm256_extractf128_pd(magnitude, 1));
+        const __m128d c = _mm_loadu_pd(ceilings);
+        return {kCeilingIsANumber ? vexMin(peaks, c) : vexBlend(_mm_cmpunord_pd(peaks, peaks), c, vexMin(c, peaks))};
     }
     KORVANE_AVX_TARGET static double peakAt(DoublePair peaks, int i) { return i == 0 ? peaks.left() : peaks.right(); }
 
     KORVANE_AVX_TARGET static void shapeStep(double* slot, const double* dry, const double* gains,
                                              const BlockCoefficients& k) {
         _mm256_storeu_pd(slot, shapeQuad(_mm256_loadu_pd(slot), _mm256_loadu_pd(dry), bothHalves(gains), k));
+    }
+
+    // The floats of a run's shaped frames, stored; whether the dither leaves
+    // every one of them as it is (ditherKeepsNearestFloat).
+    KORVANE_AVX_TARGET static bool storeNearestFloats(const double* shaped, int32_t frames, float* outL, float* outR) {
+        __m256d kept = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        int32_t j = 0;
+        for (; j + 2 <= frames; j += 2) {
+            const __m256d y = _mm256_loadu_pd(shaped + 2 * j);
+            const __m128 nearest = _mm256_cvtpd_ps(y);
+            kept = _mm256_and_pd(kept, nearestFloatKeptQuad(y, nearest));
+            _mm_storel_pi(reinterpret_cast<__m64*>(outL + j), nearest);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(outR + j), nearest);
+        }
+        int keptMask = _mm256_movemask_pd(kept);
+        if (j < frames) {  // one frame, in lanes 0 and 2
+            const __m256d y = _mm256_loadu_pd(shaped + 2 * j);
+            const __m128 nearest = _mm256_cvtpd_ps(y);
+            keptMask &= _mm256_movemask_pd(nearestFloatKeptQuad(y, nearest)) | 10;
+            _mm_store_ss(outL + j, nearest);
+            _mm_store_ss(outR + j, _mm_movehl_ps(nearest, nearest));
+        }
+        return keptMask == 15;
     }
 
     KORVANE_AVX_TARGET static void storeStep(const double* shaped, const double* noise, float* outL, float* outR,

@@ -152,26 +152,30 @@ TEST_P(StereoProcessor, SwappingTheInputsSwapsThe64BitOutputs) {
 }
 
 TEST_P(StereoProcessor, NanOnOneChannelStaysOnThatChannel) {
-    for (ControlSet c : {kWet, kInverse}) {
-        std::vector<float> l = noiseAboveGuard(100, 13), r = noiseAboveGuard(100, 14);
-        l[40] = NAN;
-        StereoState st = warmState();
-        StereoState clean = warmState();
-        std::vector<float> outL(100), outR(100), cl(100), cr(100);
-        run(st, c, l, r, outL, outR);
-        EXPECT_TRUE(std::isnan(outL[40]));
-        for (int i = 0; i < 100; ++i) {
-            EXPECT_TRUE(std::isfinite(outR[i])) << i;
-            if (i != 40) {
-                EXPECT_TRUE(std::isfinite(outL[i])) << i;
+    // Either channel: the loops take the larger magnitude both ways round.
+    for (int channel : {0, 1}) {
+        for (ControlSet c : {kWet, kInverse}) {
+            std::vector<float> in[2] = {noiseAboveGuard(100, 13), noiseAboveGuard(100, 14)};
+            in[channel][40] = NAN;
+            StereoState st = warmState();
+            StereoState clean = warmState();
+            std::vector<float> out[2] = {std::vector<float>(100), std::vector<float>(100)};
+            std::vector<float> cl(100), cr(100);
+            run(st, c, in[0], in[1], out[0], out[1]);
+            EXPECT_TRUE(std::isnan(out[channel][40]));
+            for (int i = 0; i < 100; ++i) {
+                EXPECT_TRUE(std::isfinite(out[1 - channel][i])) << i;
+                if (i != 40) {
+                    EXPECT_TRUE(std::isfinite(out[channel][i])) << i;
+                }
             }
+            EXPECT_TRUE(allFinite(st.gain));
+            // The NaN frame leaves the gain computer as a sample too small to
+            // be the peak (but not so small that the guard replaces it) would.
+            in[channel][40] = 1e-20f;
+            run(clean, c, in[0], in[1], cl, cr);
+            EXPECT_TRUE(sameBits(st.gain, clean.gain)) << channel;
         }
-        EXPECT_TRUE(allFinite(st.gain));
-        // The NaN frame leaves the gain computer as a sample too small to
-        // be the peak (but not so small that the guard replaces it) would.
-        l[40] = 1e-20f;
-        run(clean, c, l, r, cl, cr);
-        EXPECT_TRUE(sameBits(st.gain, clean.gain));
     }
 }
 
