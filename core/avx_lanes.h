@@ -163,6 +163,15 @@ KORVANE_AVX_TARGET inline __m256d shapeQuad(__m256d scaled, __m256d dry, __m256d
     return _mm256_add_pd(y, dryTerm);
 }
 
+// guardDenormal (noise_source.h) of four samples, with their generator
+// states already widened to double.
+KORVANE_AVX_TARGET KORVANE_ALWAYS_INLINE __m256d guardDenormalQuad(__m256d x, __m256d states) {
+    const __m256d replacement = _mm256_mul_pd(states, _mm256_set1_pd(kGuardScale));
+    const __m256d below =
+        _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x), _mm256_set1_pd(kGuardLimit), _CMP_LT_OQ);
+    return blendQuad(below, replacement, x);
+}
+
 // Four generator states less 2^31 as doubles, exactly: v - 2^31 as a signed
 // value is converted (one instruction); the caller offsets it back.
 KORVANE_AVX_TARGET inline __m256d statesLessHalfRange(__m128i states) {

@@ -70,12 +70,8 @@ struct AvxForm {
             before = _mm_setr_epi32(lane(0), lane(second), lane(third), lane(last));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(states), before);
-        const __m256d samples = _mm256_cvtps_pd(x);
-        const __m256d replacement = _mm256_mul_pd(
-            _mm256_add_pd(statesLessHalfRange(before), _mm256_set1_pd(2147483648.0)), _mm256_set1_pd(kGuardScale));
-        const __m256d below =
-            _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), samples), _mm256_set1_pd(kGuardLimit), _CMP_LT_OQ);
-        _mm256_storeu_pd(dry, blendQuad(below, replacement, samples));
+        const __m256d widened = _mm256_add_pd(statesLessHalfRange(before), _mm256_set1_pd(2147483648.0));
+        _mm256_storeu_pd(dry, guardDenormalQuad(_mm256_cvtps_pd(x), widened));
     }
 
     // The scaled input of four frames, with the wet-mode quotients worked out

@@ -90,11 +90,7 @@ struct AvxForm {
     template <class Sample>
     KORVANE_AVX_TARGET static void guardStep(const Sample* inL, const Sample* inR, bool full, __m256d states,
                                              double* dry) {
-        const __m256d x = loadStep(inL, inR, full);
-        const __m256d replacement = _mm256_mul_pd(states, _mm256_set1_pd(kGuardScale));
-        const __m256d below =
-            _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x), _mm256_set1_pd(kGuardLimit), _CMP_LT_OQ);
-        _mm256_storeu_pd(dry, blendQuad(below, replacement, x));
+        _mm256_storeu_pd(dry, guardDenormalQuad(loadStep(inL, inR, full), states));
     }
 
     // The scaled input of a step; returns fmax(|left|, |right|) of each
