@@ -42,9 +42,7 @@ TEST(Concurrency, ControlsChangeWhileProcessing) {
     for (int block = 0; block < 400; ++block) {
         plugin->process(b.in, b.out, frames);
         plugin->process(b.din, b.dout, frames);
-        for (int i = 0; i < frames; ++i)
-            finite = finite && std::isfinite(b.outL[i]) && std::isfinite(b.outR[i]) && std::isfinite(b.doutL[i]) &&
-                     std::isfinite(b.doutR[i]);
+        finite = finite && b.outputsFinite();
     }
     done = true;
     controls.join();

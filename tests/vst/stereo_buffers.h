@@ -2,6 +2,7 @@
 // pointer arrays a host hands to the two processing calls.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,15 @@ struct StereoBuffers {
     float* out[2] = {outL.data(), outR.data()};
     double* din[2] = {dl.data(), dr.data()};
     double* dout[2] = {doutL.data(), doutR.data()};
+
+    // Every output sample of both paths is finite.
+    bool outputsFinite() const {
+        for (size_t i = 0; i < outL.size(); ++i)
+            if (!std::isfinite(outL[i]) || !std::isfinite(outR[i]) || !std::isfinite(doutL[i]) ||
+                !std::isfinite(doutR[i]))
+                return false;
+        return true;
+    }
 };
 
 }  // namespace vsthost

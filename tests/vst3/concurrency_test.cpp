@@ -46,9 +46,7 @@ TEST(Vst3Concurrency, ParametersChangeWhileProcessing) {
         changes.add(static_cast<ParamID>(block % 4), block % frames, (block % 10) / 10.0);
         instance->process(b.in, b.out, frames, &changes);
         instance->process(b.din, b.dout, frames);
-        for (int i = 0; i < frames; ++i)
-            finite = finite && std::isfinite(b.outL[i]) && std::isfinite(b.outR[i]) && std::isfinite(b.doutL[i]) &&
-                     std::isfinite(b.doutR[i]);
+        finite = finite && b.outputsFinite();
     }
     done = true;
     controls.join();
