@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ Listing parse(const std::string& text) {
     return l;
 }
 
+// A port's types as a set: lilv lists them in whatever order its store holds
+// them, which differs between machines.
+std::set<std::string> typesOf(const std::map<std::string, std::string>& port) {
+    std::istringstream in(port.at("Type"));
+    std::set<std::string> types;
+    for (std::string t; in >> t;) types.insert(t);
+    return types;
+}
+
 std::string printed(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
@@ -81,7 +91,7 @@ TEST(Lv2Description, Lv2infoListsBothPluginsWithTheTablesPorts) {
         for (const ControlInfo& c : kControls) {
             SCOPED_TRACE(c.name);
             const auto& port = l.ports.at(c.index);
-            EXPECT_EQ(port.at("Type"), kCore + "ControlPort " + kCore + "InputPort");
+            EXPECT_EQ(typesOf(port), (std::set<std::string>{kCore + "ControlPort", kCore + "InputPort"}));
             EXPECT_EQ(port.at("Symbol"), c.symbol);
             EXPECT_EQ(port.at("Name"), c.name);
             EXPECT_EQ(port.at("Default"), printed(c.defaultValue));
@@ -92,7 +102,8 @@ TEST(Lv2Description, Lv2infoListsBothPluginsWithTheTablesPorts) {
             const lv2::AudioPortInfo& a = p->audio[i];
             SCOPED_TRACE(a.symbol);
             const auto& port = l.ports.at(lv2::kFirstAudioPort + i);
-            EXPECT_EQ(port.at("Type"), kCore + "AudioPort " + kCore + (a.isInput ? "InputPort" : "OutputPort"));
+            EXPECT_EQ(typesOf(port),
+                      (std::set<std::string>{kCore + "AudioPort", kCore + (a.isInput ? "InputPort" : "OutputPort")}));
             EXPECT_EQ(port.at("Symbol"), a.symbol);
             EXPECT_EQ(port.at("Name"), a.name);
             EXPECT_EQ(port.at("Designation"), std::string("http://lv2plug.in/ns/ext/port-groups#") + a.designation);
