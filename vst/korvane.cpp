@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "display_text.h"
 #include "noise_source.h"
+#include "product_identity.h"
 
 using korvane::isControlIndex;
 using korvane::kControls;
@@ -23,7 +24,8 @@ Korvane::Korvane(audioMasterCallback hostCallback)
     canDoSet.insert("x2in2out");
     setNumInputs(2);
     setNumOutputs(2);
-    setUniqueID(VST_FOURCC('k', 'r', 'v', 'n'));
+    const char* id = korvane::product::kVstUniqueId;
+    setUniqueID(VST_FOURCC(id[0], id[1], id[2], id[3]));
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
@@ -91,21 +93,21 @@ VstInt32 Korvane::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
 }
 
 bool Korvane::getEffectName(char* name) {
-    copyVstString(name, "Korvane", kVstMaxEffectNameLen);
+    copyVstString(name, korvane::product::kName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool Korvane::getVendorString(char* text) {
-    copyVstString(text, "mossgate", kVstMaxVendorStrLen);
+    copyVstString(text, korvane::product::kVendor, kVstMaxVendorStrLen);
     return true;
 }
 
 bool Korvane::getProductString(char* text) {
-    copyVstString(text, "mossgate Korvane", kVstMaxProductStrLen);
+    copyVstString(text, korvane::product::kProductText, kVstMaxProductStrLen);
     return true;
 }
 
-VstInt32 Korvane::getVendorVersion() { return 1000; }
+VstInt32 Korvane::getVendorVersion() { return korvane::product::vstVendorVersion(korvane::product::kVersion); }
 
 VstInt32 Korvane::canDo(char* text) { return canDoSet.count(std::string_view(text)) ? 1 : -1; }
 
