@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "au_host.h"
@@ -192,6 +193,30 @@ TEST_P(KorvaneMonoRenderTest, EverySampleRateReachesTheKernels) {
         for (std::size_t c = 0; c < 2; ++c)
             EXPECT_EQ(bitsOf(rendered.output[c]), bitsOf(reference[c].process(input[c], kActiveControls, rate)))
                 << "channel " << c;
+    }
+}
+
+// A rate the kernels cannot run at is refused, in a stream format and (the
+// current library has the property) as the sample rate alone: the unit
+// keeps its rate and initialises at it.
+TEST_P(KorvaneMonoRenderTest, SampleRatesTheKernelsCannotRunAtAreRefused) {
+    for (double rate :
+         {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(rate);
+        Host fresh(GetParam());
+        ASSERT_EQ(fresh.open(), noErr);
+        EXPECT_EQ(fresh.setFormats(2, 2, false, rate), kAudioUnitErr_FormatNotSupported);
+        for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+            if (!kComponentManagerEra) {
+                EXPECT_EQ(fresh.setProperty(kAudioUnitProperty_SampleRate, scope, 0, rate),
+                          kAudioUnitErr_FormatNotSupported);
+            }
+            AudioStreamBasicDescription format{};
+            ASSERT_EQ(fresh.getProperty(kAudioUnitProperty_StreamFormat, scope, 0, format), noErr);
+            EXPECT_EQ(format.mSampleRate, 44100.0);
+        }
+        ASSERT_EQ(fresh.setFormats(2, 2, false), noErr);
+        EXPECT_EQ(fresh.initialize(), noErr);
     }
 }
 
