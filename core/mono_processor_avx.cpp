@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "avx_lanes.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 
 namespace korvane {

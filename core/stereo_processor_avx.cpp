@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "avx_lanes.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 #include "noise_source.h"
 
