@@ -118,7 +118,7 @@ BENCHMARK(BM_EndToEndMonoEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_InMemoryMonoEngine(benchmark::State& state) {
     const std::vector<float>& source = tenMinutes();
     std::vector<float> buffer(source.size());
-    const uint32_t frames = static_cast<uint32_t>(source.size() / 2);
+    const int32_t frames = static_cast<int32_t>(source.size() / 2);
     for (auto _ : state) {
         state.PauseTiming();
         buffer = source;
@@ -126,8 +126,8 @@ void BM_InMemoryMonoEngine(benchmark::State& state) {
         MonoEngine engine(2, kSampleRate);
         engine.setControls({0.2f, 0.3f, 0.5f, 1.0f});
         state.ResumeTiming();
-        for (uint32_t at = 0; at < frames; at += kBlock)
-            engine.process(buffer.data() + 2 * static_cast<size_t>(at), std::min<uint32_t>(kBlock, frames - at));
+        for (int32_t at = 0; at < frames; at += kBlock)
+            engine.process(buffer.data() + 2 * static_cast<size_t>(at), std::min(kBlock, frames - at));
         benchmark::DoNotOptimize(buffer.data());
     }
     reportRealTime(state);
@@ -147,22 +147,20 @@ void BM_InMemoryStereoVst(benchmark::State& state) {
         state.PauseTiming();
         buffer = source;
         std::srand(1);
-        VstHost host;
         VstEngine engine;
         std::string error;
-        if (!host.load(KORVANE_PLUGIN, error) || !engine.prepare(host, KORVANE_PLUGIN, kBlock, false, error)) {
+        if (!engine.start(KORVANE_PLUGIN, static_cast<float>(kSampleRate), kBlock, false, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        host.open(static_cast<float>(kSampleRate), kBlock, false);
         const ControlSet controls = {0.2f, 0.3f, 0.5f, 1.0f};
-        for (int i = 0; i < kNumControls; ++i) host.setParameter(i, controlValue(controls, i));
+        for (int i = 0; i < kNumControls; ++i) engine.host().setParameter(i, controlValue(controls, i));
         state.ResumeTiming();
         for (int32_t at = 0; at < frames; at += kBlock)
             engine.process(buffer.data() + 2 * static_cast<size_t>(at), std::min(kBlock, frames - at));
         benchmark::DoNotOptimize(buffer.data());
         state.PauseTiming();
-        host.close();
+        engine.finish();
         state.ResumeTiming();
     }
     reportRealTime(state);
