@@ -289,10 +289,10 @@ tresult VST3_CALL KorvaneVst3::Controller::getParamValueByString(ParamID id, cha
     int i = 0;
     for (; i < 127 && string[i] != 0; ++i) text[i] = string[i] < 128 ? static_cast<char>(string[i]) : '?';
     text[i] = 0;
+    // A normalised value lies in 0..1; text that gives none is refused.
     double value = 0.0;
-    if (!parseDisplayText(text, value)) return kResultFalse;
-    // A normalised value lies in 0..1.
-    valueNormalized = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    if (!parseNormalizedText(text, value)) return kResultFalse;
+    valueNormalized = value;
     return kResultOk;
 }
 
