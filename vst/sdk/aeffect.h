@@ -1,7 +1,8 @@
 // The binary interface a VST 2.4 host speaks: the AEffect record, the host
-// callback, and the opcode and flag values used by this project. Written
-// from the public ABI; layout and calling convention must match what hosts
-// expect on Linux and Windows, 32-bit and 64-bit.
+// callback, every dispatcher opcode, and the flag and host opcode values
+// used by this project. Written from the public ABI; layout and calling
+// convention must match what hosts expect on Linux and Windows, 32-bit and
+// 64-bit.
 #pragma once
 
 #include <cstdint>
