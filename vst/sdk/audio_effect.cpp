@@ -137,8 +137,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             if (value) *reinterpret_cast<void**>(value) = nullptr;
             if (ptr) *static_cast<void**>(ptr) = nullptr;
             return 0;
-        case effGetCurrentMidiProgram:
-            return -1;  // no MIDI programs
+        // No MIDI programs.
+        case effGetCurrentMidiProgram: return -1;
         // An offline host's sample count, taken as given.
         case effSetTotalSampleToProcess: return static_cast<VstInt32>(value);
         // Deprecated, still sent by older hosts: the answers they expect.
