@@ -4,17 +4,21 @@
 # must load the installed plug-in and match the build's own render bit for
 # bit), the LV2 bundle in lv2ls and lv2info, and the VST 2.4 and VST3 test
 # suites on the installed libraries (the VST3 suite loads both).
-# Usage: check_installed_deb.sh ROOT BUILT_RENDER EXAMPLE_WRITER VST_TEST...
+# Usage: check_installed_deb.sh ROOT VST3_ARCH BUILT_RENDER EXAMPLE_WRITER VST_TEST...
+# A cross build's programs run under the emulator KORVANE_EMULATOR names
+# (its words, e.g. "qemu-aarch64 -L /"); the LV2 hosts, which only read the
+# bundle's description here, are the machine's own.
 set -eu
 export LC_ALL=C
-root=$(cd "$1" && pwd) built=$2 example=$3
-shift 3
+root=$(cd "$1" && pwd) vst3_arch=$2 built=$3 example=$4
+shift 4
+run=${KORVANE_EMULATOR:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "installed package: $*" >&2; exit 1; }
 render=$root/usr/bin/korvane-render
 vst=$(realpath "$root/usr/lib/vst/Korvane.so")
-vst3=$(realpath "$root/usr/lib/vst3/Korvane.vst3/Contents/x86_64-linux/Korvane.so")
+vst3=$(realpath "$root/usr/lib/vst3/Korvane.vst3/Contents/$vst3_arch/Korvane.so")
 bundle=$root/usr/lib/lv2/korvane.lv2
 
 # The Korvane.so files a program loaded, as LD_DEBUG=files reports them.
@@ -22,22 +26,22 @@ loaded_plugins() {
   sed -n 's/.*file=\([^ ]*Korvane\.so\) .*/\1/p' "$1" | xargs -r realpath | sort -u
 }
 
-"$render" --help >"$scratch/help" || fail "korvane-render --help failed"
+$run "$render" --help >"$scratch/help" || fail "korvane-render --help failed"
 grep -q '^usage: korvane-render' "$scratch/help" || fail "korvane-render --help printed no usage"
 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/korvane-render.1.gz" >/dev/null 2>"$scratch/man"
 [ ! -s "$scratch/man" ] || fail "man warns: $(cat "$scratch/man")"
 
 # A stereo render goes through the installed plug-in, found beside the
 # installed tool, and gives the build's bits.
-"$example" "$scratch/in.wav"
+$run "$example" "$scratch/in.wav"
 options="--quiet --seed 5 --thresh 0.3 --attack 0.2"
 # shellcheck disable=SC2086
-LD_DEBUG=files "$render" $options "$scratch/in.wav" "$scratch/installed.wav" >/dev/null 2>"$scratch/render.log" ||
+LD_DEBUG=files $run "$render" $options "$scratch/in.wav" "$scratch/installed.wav" >/dev/null 2>"$scratch/render.log" ||
   { cat "$scratch/render.log" >&2; fail "korvane-render failed"; }
 [ "$(loaded_plugins "$scratch/render.log")" = "$vst" ] ||
   fail "korvane-render loaded '$(loaded_plugins "$scratch/render.log")', not $vst"
 # shellcheck disable=SC2086
-"$built" $options "$scratch/in.wav" "$scratch/built.wav" >/dev/null
+$run "$built" $options "$scratch/in.wav" "$scratch/built.wav" >/dev/null
 cmp -s "$scratch/installed.wav" "$scratch/built.wav" || fail "the installed render differs from the build's"
 
 # The LV2 hosts find both plug-ins in the installed bundle and nothing else.
@@ -55,7 +59,7 @@ for suite in "$@"; do
     vst3_*) want=$(printf '%s\n' "$vst" "$vst3" | sort) ;;
     *) want=$vst ;;
   esac
-  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 LD_DEBUG=files "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 LD_DEBUG=files $run "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$suite failed on the installed libraries"; }
   [ "$(loaded_plugins "$scratch/suite.log")" = "$want" ] ||
     fail "$suite loaded '$(loaded_plugins "$scratch/suite.log")', not $want"
