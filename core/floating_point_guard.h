@@ -31,13 +31,16 @@ inline constexpr uint16_t kWantedX87ControlWord = 0x037Fu;
 // 64-bit ARM FPCR: the fields the arithmetic needs clear, the rest (half
 // precision's own controls) left as the caller has them. Clear: the rounding
 // mode (bits 22-23; 0 rounds to nearest), flush-to-zero (24), default NaN
-// (25) and the exception trap enables (8-12, 15), so that every exception
-// stays untrapped as on x86.
+// (25), the exception trap enables (8-12, 15), so that every exception stays
+// untrapped as on x86, and, on processors with the alternate floating-point
+// behaviour, flushing inputs to zero (0) and that behaviour itself (1).
 inline constexpr uint64_t kFpcrRoundingMode = 3u << 22;
 inline constexpr uint64_t kFpcrFlushToZero = 1u << 24;
 inline constexpr uint64_t kFpcrDefaultNaN = 1u << 25;
 inline constexpr uint64_t kFpcrTrapEnables = 0x9F00u;
-inline constexpr uint64_t kFpcrCleared = kFpcrRoundingMode | kFpcrFlushToZero | kFpcrDefaultNaN | kFpcrTrapEnables;
+inline constexpr uint64_t kFpcrAlternateBehaviour = 0x3u;
+inline constexpr uint64_t kFpcrCleared =
+    kFpcrRoundingMode | kFpcrFlushToZero | kFpcrDefaultNaN | kFpcrTrapEnables | kFpcrAlternateBehaviour;
 
 #if KORVANE_X86
 inline uint16_t readX87ControlWord() {
