@@ -17,6 +17,9 @@ namespace korvane {
 struct MonoState {
     GainState gain;
     NoiseState noise;
+    // The gain change of the last call that processed frames, in dB
+    // (gain_change.h); 0 until then.
+    float gainChangeDb = 0.0f;
 };
 
 // A cleared gain computer and a fresh seed from rand(): a channel's start,

@@ -17,6 +17,9 @@ struct StereoState {
     GainState gain;
     NoiseState noiseL;
     NoiseState noiseR;
+    // The gain change of the last call that processed frames, in dB
+    // (gain_change.h); 0 until then.
+    float gainChangeDb = 0.0f;
 };
 
 // A cleared gain computer and fresh seeds from rand(), the left generator's
