@@ -6,6 +6,8 @@
 // both give the same reading.
 #pragma once
 
+#include <cstddef>
+
 #include "block_coefficients.h"
 #include "gain_computer.h"
 
@@ -28,5 +30,11 @@ inline constexpr double kGainChangeDeadBandDb = 1e-3;
 // Clamped to kGainChangeMinDb..kGainChangeMaxDb; a gain that is not a
 // positive number (a state no processor leaves) reads 0.
 float gainChangeDb(const GainState& g, const BlockCoefficients& k);
+
+// The reading as hosts show it beside its unit: one decimal ("-12.3", "0.0";
+// never "-0.0"), or "0.0" for what is not a number. size includes the
+// terminating zero; at least kGainChangeTextSize holds every reading.
+inline constexpr std::size_t kGainChangeTextSize = 8;
+void formatGainChangeText(float db, char* text, std::size_t size);
 
 }  // namespace korvane
