@@ -46,7 +46,7 @@ int report(int status, const std::string& message) {
     return status;
 }
 
-std::string folderOfExecutable() {
+[[maybe_unused]] std::string folderOfExecutable() {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return ".";
@@ -56,21 +56,26 @@ std::string folderOfExecutable() {
     return slash == std::string::npos ? "." : s.substr(0, slash);
 }
 
-// Korvane.so next to the executable, then where it installs beside it
-// (relative to the executable's folder, or absolute), then in the build tree
-// it came from.
-std::string findKorvanePlugin() {
-    const std::string here = folderOfExecutable();
-    std::vector<std::string> candidates = {here + "/Korvane.so", here + "/../vst/Korvane.so"};
-#ifdef KORVANE_INSTALLED_PLUGIN
+// Korvane.so when no --plugin is given, or empty with the reason in error.
+// The build tree's binary takes the plug-in built with it; an installed one
+// looks only where the plug-in installs relative to it (or in its absolute
+// folder), so that it never loads from a folder of the machine it was built
+// on.
+std::string findKorvanePlugin(std::string& error) {
+#if defined(KORVANE_BUILT_PLUGIN)
+    const std::string path = KORVANE_BUILT_PLUGIN;
+    const char* remedy = "build it";
+#elif defined(KORVANE_INSTALLED_PLUGIN)
     const std::string installed = KORVANE_INSTALLED_PLUGIN;
-    candidates.push_back(installed.front() == '/' ? installed : here + "/" + installed);
+    const std::string path = installed.front() == '/' ? installed : folderOfExecutable() + "/" + installed;
+    const char* remedy = "install it there with korvane-render";
+#else
+    const std::string path;
+    const char* remedy = "";
 #endif
-#ifdef KORVANE_BUILT_PLUGIN
-    candidates.push_back(KORVANE_BUILT_PLUGIN);
-#endif
-    for (const std::string& c : candidates)
-        if (access(c.c_str(), R_OK) == 0) return c;
+    if (!path.empty() && access(path.c_str(), R_OK) == 0) return path;
+    error = path.empty() ? "this korvane-render was built without Korvane.so; give --plugin PATH"
+                         : "Korvane.so not found at " + path + " (" + remedy + ", or give --plugin PATH)";
     return {};
 }
 
@@ -244,11 +249,8 @@ int run(int argc, char** argv) {
     std::string settings;
     if (stereo) {
         std::string plugin = options.pluginPath;
-        if (plugin.empty()) plugin = findKorvanePlugin();
-        if (plugin.empty())
-            return report(kFailure,
-                          "Korvane.so not found next to korvane-render, where it installs, or in its build tree; "
-                          "install or build it, or give --plugin PATH");
+        if (plugin.empty()) plugin = findKorvanePlugin(error);
+        if (plugin.empty()) return report(kFailure, error);
         if (!host.load(plugin, error)) return report(kFailure, error);
         if (!vstEngine.prepare(host, plugin, options.blockSize, options.useDouble, error))
             return report(kFailure, error);

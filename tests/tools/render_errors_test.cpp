@@ -167,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ChunkMissing", {"--chunk", "MISSING", "MONO", "OUT"}, 1, "missing.wav: cannot read"},
         ErrorCase{"ChunkWrongSize", {"--chunk", "SHORTCHUNK", "MONO", "OUT"}, 1, "has 16 bytes, this file has 8"},
         ErrorCase{"ChunkTooLong", {"--chunk", "LONGCHUNK", "MONO", "OUT"}, 1, "at most 16 bytes, this file has 17"},
+        // Its stated size is 0: the bytes read tell it is too long.
+        ErrorCase{"ChunkLongerThanItsStatedSize",
+                  {"--chunk", "/proc/self/status", "MONO", "OUT"},
+                  1,
+                  "/proc/self/status: a saved state has at most 16 bytes, this file is longer"},
         ErrorCase{"ChunkIsFolder", {"--chunk", "DIR", "IN", "OUT"}, 1, "folder: is a folder; a saved state is a file"},
         ErrorCase{"ChunkIsPipe", {"--chunk", "PIPE", "IN", "OUT"}, 1, "pipe: is not a regular file"},
         ErrorCase{"ChunkIsEndless", {"--chunk", "/dev/zero", "IN", "OUT"}, 1, "/dev/zero: is not a regular file"},
