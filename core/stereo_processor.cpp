@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "block_coefficients.h"
+#include "coefficient_cache.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
 #include "loop_mode.h"
@@ -105,7 +106,7 @@ template <class Sample>
 void runStereo(LoopForm form, StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
                Sample* const* outputs, int32_t sampleFrames) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
+    const BlockCoefficients& k = cachedBlockCoefficients(st.coefficients, sampleRate, controls);
     if (sampleFrames <= 0) return;
 #if KORVANE_LOOP_AVX
     if (form == LoopForm::kAvx) {

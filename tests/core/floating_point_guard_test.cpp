@@ -24,9 +24,10 @@ constexpr uint16_t kHostX87 = 0x027Fu | 0x0400u;
 // Sets the host state for the lifetime of the object.
 class HostEnvironment {
 public:
-    HostEnvironment() : mxcsr_(_mm_getcsr()), x87_(readX87ControlWord()) {
-        _mm_setcsr(kHostMxcsr);
-        writeX87ControlWord(kHostX87);
+    explicit HostEnvironment(uint32_t mxcsr = kHostMxcsr, uint16_t x87 = kHostX87)
+        : mxcsr_(_mm_getcsr()), x87_(readX87ControlWord()) {
+        _mm_setcsr(mxcsr);
+        writeX87ControlWord(x87);
     }
     ~HostEnvironment() {
         writeX87ControlWord(x87_);
@@ -38,15 +39,37 @@ private:
     uint16_t x87_;
 };
 
+// Whatever the caller's state (the guard writes a register only where it
+// differs), the arithmetic runs with ours, and the caller gets back its own
+// controls and exception flags, even when the arithmetic raised flags.
 TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
-    const HostEnvironment host;
-    {
-        const FloatingPointGuard guard;
-        EXPECT_EQ(_mm_getcsr() & ~0x3Fu, kWantedMxcsr);  // the low bits are the sticky flags
-        EXPECT_EQ(readX87ControlWord(), kWantedX87ControlWord);
+    struct Caller {
+        const char* what;
+        uint32_t mxcsr;
+        uint16_t x87;
+    };
+    const Caller callers[] = {
+        {"a host's own settings", kHostMxcsr, kHostX87},
+        {"ours, no flags", kWantedMxcsr, kWantedX87ControlWord},
+        {"ours, inexact flag set", kWantedMxcsr | 0x20u, kWantedX87ControlWord},
+        {"ours, every flag set", kWantedMxcsr | 0x3Fu, kWantedX87ControlWord},
+        {"only flush-to-zero differs", kWantedMxcsr | 0x8000u, kWantedX87ControlWord},
+        {"only the x87 precision differs", kWantedMxcsr, 0x027Fu},
+    };
+    for (const Caller& caller : callers) {
+        const HostEnvironment host(caller.mxcsr, caller.x87);
+        {
+            const FloatingPointGuard guard;
+            EXPECT_EQ(_mm_getcsr() & ~kMxcsrFlags, kWantedMxcsr) << caller.what;
+            EXPECT_EQ(readX87ControlWord(), kWantedX87ControlWord) << caller.what;
+            volatile double zero = 0.0;
+            volatile double quotient = 1.0 / zero;  // raises the divide-by-zero flag
+            (void)quotient;
+            EXPECT_NE(_mm_getcsr() & 0x04u, 0u) << caller.what;
+        }
+        EXPECT_EQ(_mm_getcsr(), caller.mxcsr) << caller.what;
+        EXPECT_EQ(readX87ControlWord(), caller.x87) << caller.what;
     }
-    EXPECT_EQ(_mm_getcsr(), kHostMxcsr);
-    EXPECT_EQ(readX87ControlWord(), kHostX87);
 }
 
 // Inputs whose processing meets subnormals (tiny samples, tiny drive) and
