@@ -10,6 +10,7 @@
 #include "loop_mode.h"
 #include "mono_processor_avx.h"
 #include "output_shaper.h"
+#include "run_length.h"
 
 namespace korvane {
 

@@ -14,6 +14,7 @@
 
 #include "avx_lanes.h"
 #include "loop_mode.h"
+#include "run_length.h"
 
 namespace korvane {
 

@@ -9,6 +9,7 @@
 #include "floating_point_guard.h"
 #include "loop_mode.h"
 #include "output_shaper.h"
+#include "run_length.h"
 #include "stereo_processor_avx.h"
 
 namespace korvane {
