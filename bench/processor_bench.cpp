@@ -14,10 +14,8 @@
 // fitted to their relative errors, whose slope is the cost per frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -26,6 +24,7 @@
 #include "loop_form.h"
 #include "mono_processor.h"
 #include "reference_processors.h"
+#include "run_medians.h"
 #include "stereo_processor.h"
 
 namespace {
@@ -155,32 +154,11 @@ CallCost fitCallCost(const std::vector<std::pair<int, double>>& callNs) {
     return {(sy - slope * sx) / sw, slope};
 }
 
-// Collects ns per frame from every run and prints the summary table, with
-// the median of the repetitions (or the reported median when only the
-// aggregates are reported).
-class SummaryReporter : public benchmark::ConsoleReporter {
+// Prints the summary tables from the median times.
+class SummaryReporter : public korvane::bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const double nsPerFrame = run.GetAdjustedRealTime() / blockOf(run.run_name.str());  // time unit is ns
-            if (run.run_type == Run::RT_Iteration) {
-                repetitions_[run.run_name.str()].push_back(nsPerFrame);
-            } else if (run.aggregate_name == "median") {
-                nsPerFrame_[run.run_name.str()] = nsPerFrame;
-            }
-        }
-    }
-
     void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (auto& [name, values] : repetitions_) {
-            if (nsPerFrame_.count(name)) continue;
-            std::sort(values.begin(), values.end());
-            const size_t n = values.size();
-            nsPerFrame_[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-        }
+        MedianReporter::Finalize();
         const Form taken = fastestLoopForm() == LoopForm::kAvx ? Form::kAvx : Form::kSse2;
         std::printf("\nblock %d frames; ns per frame (x: speed-up over the plain form); * the form taken here,\n",
                     kBlock);
@@ -267,13 +245,11 @@ private:
         }
     }
 
+    // ns per frame of the named benchmark, or -1.
     double find(const std::string& name) const {
-        const auto it = nsPerFrame_.find(name);
-        return it == nsPerFrame_.end() ? -1.0 : it->second;
+        const double ns = nsPerIteration(name);
+        return ns < 0.0 ? -1.0 : ns / blockOf(name);
     }
-
-    std::map<std::string, std::vector<double>> repetitions_;
-    std::map<std::string, double> nsPerFrame_;
 };
 
 }  // namespace
