@@ -13,7 +13,7 @@ namespace korvane {
 // The run length for a call of `frames` frames, from `shortest` to
 // `longest`: a quarter of the call rounded up to a multiple of four. Each
 // run costs its planning, so the shortest run a loop takes is where that
-// cost outweighs the overlap (measured: 8 frames for the stereo loop, 16 for
+// cost outweighs the overlap (measured: 8 frames for the stereo loop, 32 for
 // the mono one, whose steps overlap less).
 constexpr int32_t runLengthFor(int32_t frames, int32_t shortest, int32_t longest) {
     if (frames >= 4 * longest) return longest;
