@@ -18,8 +18,6 @@ namespace korvane {
 // SSE: every exception masked, rounding to nearest, flush-to-zero and
 // denormals-are-zero off.
 inline constexpr uint32_t kWantedMxcsr = 0x1F80u;
-// The sticky exception flags of MXCSR.
-inline constexpr uint32_t kMxcsrFlags = 0x3Fu;
 // x87: every exception masked, 64-bit significand, rounding to nearest.
 inline constexpr uint16_t kWantedX87ControlWord = 0x037Fu;
 
@@ -33,17 +31,13 @@ inline void writeX87ControlWord(uint16_t cw) { __asm__ __volatile__("fldcw %0" :
 #endif
 
 // Both units are set: the mono dither runs on the x87 unit, and so may the
-// C library's pow and sqrt (32-bit glibc and mingw use it). Writing a
-// control register costs far more than reading one, so each is written only
-// where it differs: on entry where the caller's control bits are not ours
-// (the low six bits of MXCSR are sticky exception flags, not controls), on
-// return where the register is no longer the caller's, flags included.
+// C library's pow and sqrt (32-bit glibc and mingw use it).
 class FloatingPointGuard {
 public:
     FloatingPointGuard() {
 #if KORVANE_X86
         savedMxcsr_ = _mm_getcsr();
-        if ((savedMxcsr_ & ~kMxcsrFlags) != kWantedMxcsr) _mm_setcsr(kWantedMxcsr);
+        _mm_setcsr(kWantedMxcsr);
         savedX87_ = readX87ControlWord();
         if (savedX87_ != kWantedX87ControlWord) writeX87ControlWord(kWantedX87ControlWord);
 #endif
@@ -52,7 +46,7 @@ public:
     ~FloatingPointGuard() {
 #if KORVANE_X86
         if (savedX87_ != kWantedX87ControlWord) writeX87ControlWord(savedX87_);
-        if (_mm_getcsr() != savedMxcsr_) _mm_setcsr(savedMxcsr_);  // also the caller's exception flags
+        _mm_setcsr(savedMxcsr_);  // also the caller's exception flags
 #endif
     }
 

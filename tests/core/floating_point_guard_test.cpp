@@ -39,9 +39,9 @@ private:
     uint16_t x87_;
 };
 
-// Whatever the caller's state (the guard writes a register only where it
-// differs), the arithmetic runs with ours, and the caller gets back its own
-// controls and exception flags, even when the arithmetic raised flags.
+// Whatever the caller's state, the arithmetic runs with ours, and the caller
+// gets back its own controls and exception flags, even when the arithmetic
+// raised flags.
 TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
     struct Caller {
         const char* what;
@@ -60,7 +60,8 @@ TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
         const HostEnvironment host(caller.mxcsr, caller.x87);
         {
             const FloatingPointGuard guard;
-            EXPECT_EQ(_mm_getcsr() & ~kMxcsrFlags, kWantedMxcsr) << caller.what;
+            // The low six bits are the sticky flags.
+            EXPECT_EQ(_mm_getcsr() & ~0x3Fu, kWantedMxcsr) << caller.what;
             EXPECT_EQ(readX87ControlWord(), kWantedX87ControlWord) << caller.what;
             volatile double zero = 0.0;
             volatile double quotient = 1.0 / zero;  // raises the divide-by-zero flag
