@@ -1,7 +1,7 @@
 // The console report of Google Benchmark, which also keeps the median time
 // per iteration of every benchmark run: from its repetitions, or the
 // reported median when only the aggregates are reported. The benchmarks'
-// summaries read it after the runs (Finalize).
+// summaries read it after the runs (Finalize); runWithReport is their main.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -50,5 +50,18 @@ private:
     std::map<std::string, std::vector<double>> repetitions_;
     std::map<std::string, double> medians_;
 };
+
+// Registers the benchmarks, runs those the command line selects and reports
+// them with a Reporter (a MedianReporter); main's exit status.
+template <class Reporter>
+int runWithReport(int argc, char** argv, void (*registerAll)()) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registerAll();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace korvane::bench
