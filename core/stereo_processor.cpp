@@ -7,6 +7,7 @@
 #include "coefficient_cache.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 #include "output_shaper.h"
 #include "run_length.h"
