@@ -2,9 +2,9 @@
 # Peer benchmark: renders one 60-second stereo file through Korvane and the
 # peer compressors Debian ships as LV2, all with the same host
 # (korvane-lv2-peer-host: blocks of 512 frames, or of N with -b N; only the
-# run() calls timed), and prints each one's real-time factor on one core and
-# its ratio to Korvane's. Installs the peers when they are missing. Not part
-# of the tests.
+# run() calls timed, less the clock's own cost), and prints each one's
+# real-time factor on one core and its ratio to Korvane's. Installs the peers
+# when they are missing. Not part of the tests.
 #   ./bench/lv2_peers.sh [-b FRAMES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
