@@ -1,8 +1,8 @@
 // The Audio Unit class library the shell is built on, and the few places
 // where its two generations differ; the shell's sources are the same for
 // both. KORVANE_AU_AUSDK selects the current library (namespace ausdk, the
-// factory path only); without it, the Component Manager era one (au/sdk/,
-// with the component entry as well).
+// factory path only); without it, the Component Manager era one (our stand-in
+// in stand_ins/au_component_sdk/, with the component entry as well).
 #pragma once
 
 #if defined(KORVANE_AU_AUSDK)

@@ -30,8 +30,8 @@
 #include "plugin_library.h"
 #include "run_medians.h"
 #include "stereo_processor.h"
-#include "test_host.h"
 #include "vst3_test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // What the tests need to know of the class library generation they are
 // built against (KORVANE_AU_AUSDK: Apple's current one; otherwise the
-// Component Manager era stand-in au/sdk/; both over the framework stand-in
-// au/macos/): how the system's record of an open instance is made, where the
-// unit object lives behind a plug-in interface, and the few behaviours that
-// differ.
+// Component Manager era stand-in stand_ins/au_component_sdk/; both over the
+// framework stand-in stand_ins/macos/): how the system's record of an open
+// instance is made, where the unit object lives behind a plug-in interface,
+// and the few behaviours that differ.
 #pragma once
 
 #include <mutex>

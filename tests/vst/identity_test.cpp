@@ -9,7 +9,7 @@
 
 #include "product_identity.h"
 #include "stereo_buffers.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 
