@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "coefficient_cache.h"
 #include "controls.h"
 #include "gain_computer.h"
 #include "loop_form.h"
@@ -13,10 +14,12 @@
 namespace korvane {
 
 // State owned by the caller (the plug-in instance) and carried across calls.
+// The coefficients it keeps change no output: only what the calls cost.
 struct StereoState {
     GainState gain;
     NoiseState noiseL;
     NoiseState noiseR;
+    CoefficientCache coefficients{};
     // The gain change of the last call that processed frames, in dB
     // (gain_change.h); 0 until then.
     float gainChangeDb = 0.0f;
