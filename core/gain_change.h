@@ -1,9 +1,11 @@
 // The gain change of a processing call, the one reading every shell hands
 // its host as a meter: what the gain computer did to the level at the call's
 // last frame, in dB (0 no change, negative the level taken down, positive
-// raised). Worked out once per call from the state the frame loops leave, so
-// it costs the frames nothing; both sample types leave the same state, so
-// both give the same reading.
+// raised). The processors keep it as a factor of level, from the state the
+// frame loops leave (gainChangeFactor, a product or a quotient once per
+// call: nothing per frame); the shells that show it turn it into dB
+// (gainChangeDb), so the formats without a meter pay nothing more. Both
+// sample types leave the same state, so both give the same reading.
 #pragma once
 
 #include <cstddef>
@@ -20,16 +22,24 @@ inline constexpr float kGainChangeMaxDb = 60.0f;
 // the gain by about 1e-6 dB, which no meter should show.
 inline constexpr double kGainChangeDeadBandDb = 1e-3;
 
-// From the gain computer's state after a call with these coefficients:
-// - bypassed: 0 (the gain computer did not run);
+// The factor of level from the gain computer's state after a call with
+// these coefficients:
+// - bypassed: 1 (the gain computer did not run);
 // - wet mode: the drive carries the gain twice (the scaled input the
-//   previous frame's gain, the shaper the new one), so 40 log10(gain), at
-//   most 0;
-// - inverse mode: the drive is divided by the gain, so -20 log10(gain), at
-//   least 0.
-// Clamped to kGainChangeMinDb..kGainChangeMaxDb; a gain that is not a
-// positive number (a state no processor leaves) reads 0.
-float gainChangeDb(const GainState& g, const BlockCoefficients& k);
+//   previous frame's gain, the shaper the new one), so gain squared, at most
+//   1;
+// - inverse mode: the drive is divided by the gain, so 1 / gain, at least 1.
+// A gain that is not a number in (0, 1] (a state no processor leaves) gives 1.
+inline double gainChangeFactor(const GainState& g, const BlockCoefficients& k) {
+    if (k.bypassed || !(g.gain > 0.0 && g.gain <= 1.0)) return 1.0;
+    return k.wetMode ? g.gain * g.gain : 1.0 / g.gain;
+}
+
+// The factor in dB, 20 log10(factor): 40 log10(gain) in wet mode,
+// -20 log10(gain) in inverse mode. Changes within kGainChangeDeadBandDb read
+// 0; clamped to kGainChangeMinDb..kGainChangeMaxDb; what is not a positive
+// number reads 0.
+float gainChangeDb(double factor);
 
 // The reading as hosts show it beside its unit: one decimal ("-12.3", "0.0";
 // never "-0.0"), or "0.0" for what is not a number. size includes the

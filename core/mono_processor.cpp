@@ -97,7 +97,7 @@ void processMonoBlockOn(LoopForm form, MonoState& state, double sampleRate, Cont
     (void)form;
     monoFrames(state, k, input, output, frameCount, stride);
 #endif
-    state.gainChangeDb = gainChangeDb(state.gain, k);
+    state.gainChange = gainChangeFactor(state.gain, k);
 }
 
 void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,

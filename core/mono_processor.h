@@ -20,9 +20,9 @@ struct MonoState {
     GainState gain;
     NoiseState noise;
     CoefficientCache coefficients{};
-    // The gain change of the last call that processed frames, in dB
-    // (gain_change.h); 0 until then.
-    float gainChangeDb = 0.0f;
+    // The gain change of the last call that processed frames as a factor of
+    // level (gainChangeFactor in gain_change.h); 1 until then.
+    double gainChange = 1.0;
 };
 
 // A cleared gain computer and a fresh seed from rand(): a channel's start,

@@ -121,7 +121,7 @@ void runStereo(LoopForm form, StereoState& st, double sampleRate, ControlSet con
     (void)form;
     stereoFrames(st, k, inputs, outputs, sampleFrames);
 #endif
-    st.gainChangeDb = gainChangeDb(st.gain, k);
+    st.gainChange = gainChangeFactor(st.gain, k);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control_ports.h"
+#include "gain_change.h"
 #include "mono_processor.h"
 #include "plugin_description.h"
 #include "plugin_descriptors.h"
@@ -58,7 +59,7 @@ void run(LV2_Handle handle, uint32_t sampleCount) {
     if (plugin->input && plugin->output)
         processMonoBlock(plugin->state, plugin->sampleRate, plugin->controls.read(), plugin->input, plugin->output,
                          sampleCount, 1);
-    plugin->gainChange.write(plugin->state.gainChangeDb);
+    plugin->gainChange.write(gainChangeDb(plugin->state.gainChange));
 }
 
 // Host's main thread.

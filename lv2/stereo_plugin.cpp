@@ -7,6 +7,7 @@
 #include <new>
 
 #include "control_ports.h"
+#include "gain_change.h"
 #include "plugin_description.h"
 #include "plugin_descriptors.h"
 #include "stereo_processor.h"
@@ -87,7 +88,7 @@ void processRun(StereoPlugin& plugin, uint32_t sampleCount) {
 void run(LV2_Handle handle, uint32_t sampleCount) {
     auto* plugin = static_cast<StereoPlugin*>(handle);
     processRun(*plugin, sampleCount);
-    plugin->gainChange.write(plugin->state.gainChangeDb);
+    plugin->gainChange.write(gainChangeDb(plugin->state.gainChange));
 }
 
 // Host's main thread.

@@ -257,8 +257,8 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
 // to the host's output changes (the host's queue holds it; nothing here
 // allocates).
 void KorvaneVst3::publishGainChange(ProcessData& data) {
-    const float db = instance.state.gainChangeDb;
-    gainChangeDb.store(db, std::memory_order_relaxed);
+    const float db = gainChangeDb(instance.state.gainChange);
+    meterDb.store(db, std::memory_order_relaxed);
     IParameterChanges* changes = data.outputParameterChanges;
     if (!changes) return;
     int32_t index = 0;
@@ -358,7 +358,7 @@ ParamValue VST3_CALL KorvaneVst3::Controller::plainParamToNormalized(ParamID id,
 }
 
 ParamValue VST3_CALL KorvaneVst3::Controller::getParamNormalized(ParamID id) {
-    if (id == kGainChangeId) return gainChangeNormalized(owner.gainChangeDb.load(std::memory_order_relaxed));
+    if (id == kGainChangeId) return gainChangeNormalized(owner.meterDb.load(std::memory_order_relaxed));
     return isControlIndex(id) ? static_cast<double>(owner.instance.controls.load(static_cast<int>(id))) : 0.0;
 }
 

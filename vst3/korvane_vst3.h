@@ -114,9 +114,9 @@ private:
     Controller controller;
     // The controls, the rate and the processor's state.
     StereoInstance instance;
-    // The gain change of the last processed block (gain_change.h), for the
+    // The gain change of the last processed block in dB (gain_change.h), for the
     // controller's threads; written by process().
-    std::atomic<float> gainChangeDb{0.0f};
+    std::atomic<float> meterDb{0.0f};
 };
 
 // The read-only meter's parameter ID, after the four controls'.

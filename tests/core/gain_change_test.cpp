@@ -81,17 +81,19 @@ protected:
             }
             for (int32_t i = 0; i < n; ++i)
                 outPeak = std::max(outPeak, std::fabs(double{outL[static_cast<size_t>(i)]}));
-            r.afterBlock.push_back(path == Path::kMono ? mono.gainChangeDb : stereo.gainChangeDb);
+            r.afterBlock.push_back(path == Path::kMono ? gainChangeDb(mono.gainChange)
+                                                       : gainChangeDb(stereo.gainChange));
             r.lastInPeak = inPeak;
             r.lastOutPeak = outPeak;
         }
         // A call without frames processes nothing and leaves the reading.
-        const float before = path == Path::kMono ? mono.gainChangeDb : stereo.gainChangeDb;
+        const float before = path == Path::kMono ? gainChangeDb(mono.gainChange) : gainChangeDb(stereo.gainChange);
         const float* ins[2] = {signal.data(), signal.data()};
         float* outs[2] = {outL.data(), outR.data()};
         processStereoBlockOn(GetParam(), stereo, kRate, kBypassed, ins, outs, 0);
         processMonoBlockOn(GetParam(), mono, kRate, kBypassed, signal.data(), outL.data(), 0, 1);
-        EXPECT_EQ(path == Path::kMono ? mono.gainChangeDb : stereo.gainChangeDb, before) << pathName(path);
+        EXPECT_EQ(path == Path::kMono ? gainChangeDb(mono.gainChange) : gainChangeDb(stereo.gainChange), before)
+            << pathName(path);
         return r;
     }
 
@@ -191,8 +193,8 @@ TEST(GainChangeDb, ModesRangeAndGuards) {
         float expected;
     } cases[] = {
         {1.0, kWetOnly, 0.0f},
-        {0.5, kWetOnly, static_cast<float>(40.0 * std::log10(0.5))},       // -12.04
-        {0.5, kInverseOnly, static_cast<float>(-20.0 * std::log10(0.5))},  // +6.02
+        {0.5, kWetOnly, static_cast<float>(20.0 * std::log10(0.25))},     // -12.04
+        {0.5, kInverseOnly, static_cast<float>(20.0 * std::log10(2.0))},  // +6.02
         {0.5, kBypassed, 0.0f},
         {1.0 - 0.9999, kWetOnly, kGainChangeMinDb},      // -160 dB, clamped
         {1.0 - 0.9999, kInverseOnly, kGainChangeMaxDb},  // +80 dB, clamped
@@ -202,8 +204,13 @@ TEST(GainChangeDb, ModesRangeAndGuards) {
         {2.0, kInverseOnly, 0.0f},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gainChangeDb(withGain(c.gain), coefficients(c.controls)), c.expected)
+        EXPECT_EQ(gainChangeDb(gainChangeFactor(withGain(c.gain), coefficients(c.controls))), c.expected)
             << c.gain << " D " << c.controls.D;
+    // Factors no state gives.
+    EXPECT_EQ(gainChangeDb(0.0), 0.0f);
+    EXPECT_EQ(gainChangeDb(-1.0), 0.0f);
+    EXPECT_EQ(gainChangeDb(NAN), 0.0f);
+    EXPECT_EQ(gainChangeDb(INFINITY), kGainChangeMaxDb);
 }
 
 }  // namespace

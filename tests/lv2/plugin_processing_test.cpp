@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "gain_change.h"
 #include "mono_processor.h"
 #include "plugin_description.h"
 #include "plugin_library.h"
@@ -108,7 +109,7 @@ TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
             ASSERT_EQ(bits(out[0][k]), bits(refL[k])) << "block of " << b.frames << ", frame " << k;
             ASSERT_EQ(bits(out[1][k]), bits(refR[k])) << "block of " << b.frames << ", frame " << k;
         }
-        EXPECT_EQ(bits(gainChange), bits(ref.gainChangeDb)) << "block of " << b.frames;
+        EXPECT_EQ(bits(gainChange), bits(gainChangeDb(ref.gainChange))) << "block of " << b.frames;
     }
 }
 
@@ -158,7 +159,7 @@ TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
         processMonoBlock(ref, kRate, b.controls, inputs[n].data(), refOut.data(), b.frames, 1);
         for (uint32_t k = 0; k < b.frames; ++k)
             ASSERT_EQ(bits(outputs[n][k]), bits(refOut[k])) << "block " << n << ", frame " << k;
-        EXPECT_EQ(bits(gainChanges[n]), bits(ref.gainChangeDb)) << "block " << n;
+        EXPECT_EQ(bits(gainChanges[n]), bits(gainChangeDb(ref.gainChange))) << "block " << n;
     }
 }
 
