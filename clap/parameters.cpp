@@ -1,0 +1,48 @@
+#include "parameters.h"
+
+#include <cstring>
+
+#include "controls.h"
+#include "display_text.h"
+
+namespace korvane::clapshell {
+
+bool describeParameter(uint32_t index, clap_param_info_t& info) {
+    if (!isControlIndex(index)) return false;
+    const ControlInfo& control = kControls[index];
+    info = {};
+    info.id = index;
+    info.flags = CLAP_PARAM_IS_AUTOMATABLE;
+    info.cookie = nullptr;
+    std::strncpy(info.name, control.name, sizeof info.name - 1);
+    info.min_value = static_cast<double>(control.minValue);
+    info.max_value = static_cast<double>(control.maxValue);
+    info.default_value = static_cast<double>(control.defaultValue);
+    return true;
+}
+
+bool parameterText(clap_id id, double value, char* out, uint32_t capacity) {
+    if (!isControlIndex(id) || !out || capacity < kDisplayLength + 1) return false;
+    formatDisplayText(static_cast<float>(value), out, kDisplayLength);
+    return true;
+}
+
+bool parameterFromText(clap_id id, const char* text, double& value) {
+    if (!isControlIndex(id) || !text) return false;
+    double read = 0.0;
+    if (!parseDisplayText(text, read) || read != read) return false;
+    const ControlInfo& control = kControls[id];
+    const double low = static_cast<double>(control.minValue), high = static_cast<double>(control.maxValue);
+    value = read < low ? low : read > high ? high : read;
+    return true;
+}
+
+float clampedParameterValue(clap_id id, double value) {
+    const ControlInfo& control = kControls[id];
+    const double low = static_cast<double>(control.minValue), high = static_cast<double>(control.maxValue);
+    // Written so that NaN, which fails every comparison, takes the minimum.
+    const double clamped = value >= low ? (value <= high ? value : high) : low;
+    return static_cast<float>(clamped);
+}
+
+}  // namespace korvane::clapshell
