@@ -38,25 +38,35 @@ public:
     // Applies to values every change placed at or before `time` and marks
     // its parameter in changed; returns the time of the next change (end
     // when there is none before end). With time >= end, applies every
-    // change left and returns end.
+    // change left and returns end. Each event is fetched from the list once.
     uint32_t applyUntil(uint32_t time, uint32_t end, ControlSet& values, bool (&changed)[kNumControls]) {
-        for (; next_ < count_; ++next_) {
-            const clap_event_header_t* event = list_->get(list_, next_);
-            if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID || event->type != CLAP_EVENT_PARAM_VALUE ||
-                event->size < sizeof(clap_event_param_value_t))
-                continue;
-            const auto* change = reinterpret_cast<const clap_event_param_value_t*>(event);
-            if (!isControlIndex(change->param_id)) continue;
-            if (time < end && event->time > time) return event->time < end ? event->time : end;
-            const int index = static_cast<int>(change->param_id);
-            setControlValue(values, index, clampedParameterValue(change->param_id, change->value));
+        for (;;) {
+            if (!pending_) {
+                if (next_ >= count_) return end;
+                pending_ = change(list_->get(list_, next_++));
+                if (!pending_) continue;
+            }
+            if (time < end && pending_->header.time > time)
+                return pending_->header.time < end ? pending_->header.time : end;
+            const int index = static_cast<int>(pending_->param_id);
+            setControlValue(values, index, clampedParameterValue(pending_->param_id, pending_->value));
             changed[index] = true;
+            pending_ = nullptr;
         }
-        return end;
     }
 
 private:
+    // The event as a change of one of our parameters, or null.
+    static const clap_event_param_value_t* change(const clap_event_header_t* event) {
+        if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID || event->type != CLAP_EVENT_PARAM_VALUE ||
+            event->size < sizeof(clap_event_param_value_t))
+            return nullptr;
+        const auto* value = reinterpret_cast<const clap_event_param_value_t*>(event);
+        return isControlIndex(value->param_id) ? value : nullptr;
+    }
+
     const clap_input_events_t* list_;
+    const clap_event_param_value_t* pending_ = nullptr;  // read, not yet applied
     uint32_t count_ = 0;
     uint32_t next_ = 0;
 };

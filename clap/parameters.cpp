@@ -1,6 +1,8 @@
 #include "parameters.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "controls.h"
 #include "display_text.h"
@@ -33,7 +35,13 @@ bool parameterFromText(clap_id id, const char* text, double& value) {
     if (!parseDisplayText(text, read) || read != read) return false;
     const ControlInfo& control = kControls[id];
     const double low = static_cast<double>(control.minValue), high = static_cast<double>(control.maxValue);
-    value = read < low ? low : read > high ? high : read;
+    const double clamped = read < low ? low : read > high ? high : read;
+    // The value is kept as a float, and its text is truncated: the float
+    // nearest a typed "0.008009" may lie below it and show as "0.008008".
+    // The smallest float at or above the number shows the digits typed.
+    float stored = static_cast<float>(clamped);
+    if (static_cast<double>(stored) < clamped) stored = std::nextafter(stored, std::numeric_limits<float>::infinity());
+    value = static_cast<double>(stored);
     return true;
 }
 
