@@ -1,5 +1,6 @@
 // Marks the component's entry functions for export; the library's export
-// list (KorvaneAU.map, .def, .exp) then names which are exported.
+// list (EXPORTS of korvane_plugin_module in au/CMakeLists.txt) then names
+// which are exported.
 #pragma once
 
 #if defined(_WIN32)

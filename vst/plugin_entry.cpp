@@ -5,7 +5,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#define KORVANE_EXPORT  // exports come from korvane.def
+#define KORVANE_EXPORT  // exports come from the .def file vst/CMakeLists.txt lists
 #else
 #define KORVANE_EXPORT __attribute__((visibility("default")))
 #endif
@@ -27,7 +27,7 @@ extern "C" KORVANE_EXPORT VST_HOST_ENTRY AEffect* VSTCALLBACK VSTPluginMain(audi
 }
 
 #if defined(_WIN32)
-// The second export name comes from korvane.def.
+// The second export name comes from the .def file as well.
 
 HINSTANCE hInstance = nullptr;
 

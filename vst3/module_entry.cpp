@@ -5,7 +5,7 @@
 #include "plugin_factory.h"
 
 #if defined(_WIN32)
-#define KORVANE_VST3_EXPORT  // exports come from korvane_vst3.def
+#define KORVANE_VST3_EXPORT  // exports come from the .def file vst3/CMakeLists.txt lists
 #else
 #define KORVANE_VST3_EXPORT __attribute__((visibility("default")))
 #endif

@@ -14,7 +14,7 @@
 
 #include "clap_test_host.h"
 #include "controls.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

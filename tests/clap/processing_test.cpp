@@ -15,7 +15,7 @@
 #include "controls.h"
 #include "mono_processor.h"
 #include "stereo_processor.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 #include "test_signals.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "clap_test_host.h"
 #include "control_state.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -36,10 +36,10 @@ while [ $# -ge 3 ]; do
   # (empty: the build's own).
   case $dll in
     *.vst3) vst_path="" vst3_path="Z:$dll" exports="GetPluginFactory InitDll ExitDll" ;;
-    *) vst_path="Z:$dll" vst3_path="" exports="" ;;
+    *) vst_path="Z:$dll" vst3_path="" exports="VSTPluginMain main" ;;
   esac
   # shellcheck disable=SC2086
-  sh "$here/../vst/check_exports.sh" pe "$dll" "$objdump" $exports
+  sh "$here/../support/check_exports.sh" pe "$dll" "$objdump" $exports
   KORVANE_VST_PATH=$vst_path KORVANE_VST3_PATH=$vst3_path WINEDEBUG=+loaddll wine_run wine "$suite" \
     >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$(basename "$suite") failed on the archived $(basename "$dll")"; }

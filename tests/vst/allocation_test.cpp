@@ -6,7 +6,7 @@
 
 #include "counting_allocator.h"
 #include "stereo_buffers.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

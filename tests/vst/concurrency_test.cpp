@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "stereo_buffers.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

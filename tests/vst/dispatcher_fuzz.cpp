@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // build) any buffer or instance left behind fails the run at exit.
 #include <gtest/gtest.h>
 
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

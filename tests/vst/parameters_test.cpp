@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "controls.h"
 #include "noise_source.h"
 #include "stereo_processor.h"
-#include "test_host.h"
 #include "test_signals.h"
+#include "vst_test_host.h"
 
 namespace {
 

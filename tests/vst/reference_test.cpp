@@ -1,7 +1,7 @@
 // Compares processed blocks across platforms. Every build drives its plug-in
 // library with the same inputs, controls, sample rates and generator seeds
 // and compares the output bits with those the native x86-64 Linux build gave
-// (reference_blocks.h). The seeds are those the first rand() draws give after
+// (cross_platform_cases.h). The seeds are those the first rand() draws give after
 // srand(1) with the Windows C runtime (41, 18467); on Linux this executable
 // supplies that generator as rand/srand, and the plug-in library binds to it.
 //
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "block_coefficients.h"
-#include "reference_run.h"
-#include "test_host.h"
+#include "cross_platform_run.h"
+#include "vst_test_host.h"
 
 #if !defined(_WIN32)
 namespace {

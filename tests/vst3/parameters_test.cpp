@@ -8,8 +8,8 @@
 #include <string>
 
 #include "controls.h"
-#include "test_host.h"
 #include "vst3_test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "controls.h"
 #include "stereo_processor.h"
-#include "test_host.h"
 #include "test_signals.h"
 #include "vst3_test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

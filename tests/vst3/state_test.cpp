@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control_state.h"
-#include "test_host.h"
 #include "vst3_test_host.h"
+#include "vst_test_host.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "controls.h"
+#include "cross_platform_cases.h"
 #include "exact_math.h"
-#include "reference_blocks.h"
 #include "stereo_processor.h"
 #include "test_signals.h"
 

@@ -39,5 +39,5 @@ inline constexpr ReferenceCase kReferenceCases[] = {
 };
 
 inline constexpr ReferenceResult kReferenceResults[] = {
-#include "reference_blocks.inc"
+#include "cross_platform_cases.inc"
 };

@@ -1,4 +1,4 @@
-#include "test_host.h"
+#include "vst_test_host.h"
 
 #include <cstdio>
 #include <cstdlib>

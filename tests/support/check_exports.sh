@@ -1,13 +1,12 @@
 #!/bin/sh
 # Checks what a plug-in library shows a host's loader: exactly its entry
-# names exported (the VST 2.4 library's two unless listed) and, for Windows
-# DLLs, only Windows' own libraries imported.
-# Usage: check_exports.sh elf|pe LIBRARY OBJDUMP [EXPORTED_NAME...]
+# names exported and, for Windows DLLs, only Windows' own libraries imported.
+# Usage: check_exports.sh elf|pe LIBRARY OBJDUMP EXPORTED_NAME...
 set -eu
 export LC_ALL=C
+[ $# -ge 4 ] || { echo "usage: check_exports.sh elf|pe LIBRARY OBJDUMP EXPORTED_NAME..." >&2; exit 2; }
 kind=$1 lib=$2 objdump=$3
 shift 3
-[ $# -gt 0 ] || set -- VSTPluginMain main
 expected=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 fail() { echo "$lib: $*" >&2; exit 1; }
 

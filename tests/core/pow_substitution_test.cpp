@@ -1,6 +1,6 @@
 // Shows that pow is the only source of the platform differences the
 // cross-platform comparison reports. This executable replaces the C library's
-// pow with the x86-64 glibc results recorded in reference_blocks.h; the core
+// pow with the x86-64 glibc results recorded in cross_platform_cases.h; the core
 // linked into it must then give the x86-64 Linux output bits for every case,
 // on every platform. (The plug-in library keeps its platform's pow; that it
 // gives the core's bits is checked by the other suites.)
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "reference_run.h"
+#include "cross_platform_run.h"
 
 namespace {
 const vsthost::PowCall* activeCalls = nullptr;
