@@ -15,8 +15,8 @@
 #include "controls.h"
 #include "mono_processor.h"
 #include "stereo_processor.h"
-#include "vst_test_host.h"
 #include "test_signals.h"
+#include "vst_test_host.h"
 
 namespace {
 
