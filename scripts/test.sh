@@ -50,13 +50,13 @@ run_preset() {
   esac
 }
 
-# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3), each for a
-# bounded time.
+# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3, CLAP), each
+# for a bounded time.
 run_fuzz() {
   cmake --preset fuzz "${clap_source[@]}" >/dev/null
   cmake --build --preset fuzz
   local corpus target
-  for target in vst/vst_fuzz vst3/vst3_fuzz; do
+  for target in vst/vst_fuzz vst3/vst3_fuzz clap/clap_fuzz; do
     corpus=$(mktemp -d)
     "./build/fuzz/tests/$target" -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
       -print_final_stats=1 "$corpus"
@@ -90,7 +90,9 @@ package_windows() {
     Korvane64.dll x86_64-w64-mingw32-objdump build/mingw64/tests/vst/vst_tests.exe \
     Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe \
     Korvane.vst3/Contents/x86_64-win/Korvane.vst3 x86_64-w64-mingw32-objdump build/mingw64/tests/vst3/vst3_tests.exe \
-    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe
+    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe \
+    clap64/Korvane.clap x86_64-w64-mingw32-objdump build/mingw64/tests/clap/clap_tests.exe \
+    clap32/Korvane.clap i686-w64-mingw32-objdump build/mingw32/tests/clap/clap_tests.exe
 }
 
 windows_built=""
