@@ -227,7 +227,7 @@ ReadStream::ReadStream(const std::vector<uint8_t>& data, size_t chunk, size_t fa
                   auto& self = *static_cast<ReadStream*>(s->ctx);
                   if (self.pos >= self.failAt) return -1;
                   const size_t n = std::min({static_cast<size_t>(size), self.perCall, self.bytes.size() - self.pos});
-                  std::memcpy(buffer, self.bytes.data() + self.pos, n);
+                  if (n) std::memcpy(buffer, self.bytes.data() + self.pos, n);
                   self.pos += n;
                   return static_cast<int64_t>(n) + (n ? self.overclaim : 0);
               }};
@@ -238,7 +238,7 @@ WriteStream::WriteStream(std::vector<uint8_t>& data, size_t chunk) : bytes(data)
                   auto& self = *static_cast<WriteStream*>(s->ctx);
                   const size_t n = std::min(static_cast<size_t>(size), self.perCall);
                   const auto* p = static_cast<const uint8_t*>(buffer);
-                  self.bytes.insert(self.bytes.end(), p, p + n);
+                  if (n) self.bytes.insert(self.bytes.end(), p, p + n);
                   return static_cast<int64_t>(n);
               }};
 }
