@@ -4,10 +4,11 @@
 
 #include "class_library.h"
 #include "mono_processor.h"
+#include "product_identity.h"
 
-// Major (16 bits), minor (8 bits), patch (8 bits): 1.0.0. The bundle's
+// The product's version, packed as the platform wants it; the bundle's
 // registration lists the same number.
-inline constexpr UInt32 kKorvaneMonoVersion = 0x00010000;
+inline constexpr UInt32 kKorvaneMonoVersion = korvane::product::audioUnitVersion(korvane::product::kVersion);
 
 class KorvaneMono : public AUEffectBase {
 public:

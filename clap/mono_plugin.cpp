@@ -5,6 +5,7 @@
 // computer, the same seed), as the stereo plug-in does.
 #include <clap/ext/audio-ports.h>
 
+#include "atomic_controls.h"
 #include "mono_processor.h"
 #include "plugin_descriptors.h"
 #include "plugin_instance.h"
@@ -22,6 +23,8 @@ public:
 
     MonoEngine() : created_(freshMonoState()), state_(created_) {}
 
+    AtomicControls& controls() { return controls_; }
+
     void restart(double sampleRate) {
         state_ = created_;
         rate_ = sampleRate;
@@ -33,6 +36,7 @@ public:
     }
 
 private:
+    AtomicControls controls_;
     MonoState created_;
     MonoState state_;
     double rate_ = 44100.0;

@@ -8,10 +8,11 @@
 //
 // An Engine provides: kChannels, kDoubles (whether it has the 64-bit path),
 // kPortType, kInputName, kOutputName, a constructor that draws its seeds
-// (the instance's creation), restart(rate) (activation: the creation's
-// state, the new rate), reset() (the creation's state), and run(values,
-// inputs, outputs, offset, frames) for float (and, with kDoubles, double)
-// buffers.
+// (the instance's creation), controls() (the ControlSet shared with host
+// threads, read once per process() call), restart(rate) (activation: the
+// creation's state, the new rate), reset() (the creation's state), and
+// run(values, inputs, outputs, offset, frames) for float (and, with
+// kDoubles, double) buffers.
 #pragma once
 
 #include <clap/clap.h>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <new>
 
-#include "atomic_controls.h"
 #include "controls.h"
 #include "parameter_events.h"
 #include "parameters.h"
@@ -137,7 +137,7 @@ private:
                                      clap_audio_buffer_t* outputBus) {
         const uint32_t frames = inputs ? call.frames_count : 0;
         ParameterEvents events(call.in_events, call.frames_count);
-        ControlSet values = controls_.read();
+        ControlSet values = engine_.controls().read();
         bool changed[kNumControls] = {};
         for (uint32_t start = 0;;) {
             const uint32_t end = events.applyUntil(start, frames, values, changed);
@@ -146,7 +146,7 @@ private:
             start = end;
         }
         for (int i = 0; i < kNumControls; ++i)
-            if (changed[i]) controls_.store(i, controlValue(values, i));
+            if (changed[i]) engine_.controls().store(i, controlValue(values, i));
         if (outputBus) outputBus->constant_mask = 0;
         return CLAP_PROCESS_CONTINUE;
     }
@@ -158,7 +158,7 @@ private:
     }
     static bool paramsValue(const clap_plugin_t* plugin, clap_id id, double* value) {
         if (!value || !isControlIndex(id)) return false;
-        *value = static_cast<double>(of(plugin).controls_.load(static_cast<int>(id)));
+        *value = static_cast<double>(of(plugin).engine_.controls().load(static_cast<int>(id)));
         return true;
     }
     static bool paramsValueToText(const clap_plugin_t*, clap_id id, double value, char* out, uint32_t capacity) {
@@ -171,25 +171,25 @@ private:
     static void paramsFlush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t*) {
         PluginInstance& self = of(plugin);
         ParameterEvents events(in, 0);
-        ControlSet values = self.controls_.read();
+        ControlSet values = self.engine_.controls().read();
         bool changed[kNumControls] = {};
         events.applyUntil(0, 0, values, changed);
         for (int i = 0; i < kNumControls; ++i)
-            if (changed[i]) self.controls_.store(i, controlValue(values, i));
+            if (changed[i]) self.engine_.controls().store(i, controlValue(values, i));
     }
 
     // clap.state. Main thread; may run while audio runs (the controls are
     // atomics). A load that changes a value asks the host to read the
     // values again.
     static bool stateSave(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
-        return writeControlState(stream, of(plugin).controls_.read());
+        return writeControlState(stream, of(plugin).engine_.controls().read());
     }
     static bool stateLoad(const clap_plugin_t* plugin, const clap_istream_t* stream) {
         PluginInstance& self = of(plugin);
-        const ControlSet before = self.controls_.read();
+        const ControlSet before = self.engine_.controls().read();
         ControlSet restored = before;
         if (!readControlState(stream, restored)) return false;
-        self.controls_.write(restored);
+        self.engine_.controls().write(restored);
         if (std::memcmp(&before, &restored, sizeof before) != 0 && self.hostParams_ && self.hostParams_->rescan)
             self.hostParams_->rescan(self.host_, CLAP_PARAM_RESCAN_VALUES);
         return true;
@@ -225,9 +225,6 @@ private:
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
     const clap_host_params_t* hostParams_ = nullptr;
-    // The ControlSet A, B, C, D, shared with host threads; read once per
-    // process() call.
-    AtomicControls controls_;
     Engine engine_;
 };
 

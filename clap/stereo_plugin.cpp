@@ -1,15 +1,15 @@
 // "Korvane": stereo in and out through the stereo processor, both channels
 // sharing one gain computer, on the 32-bit path (with its dither) or the
-// 64-bit one. The generators are seeded once, when the instance is created,
-// from rand() as the VST 2.4 instance does, and the host's rate is kept as a
-// 32-bit float as that plug-in keeps it, so the first activation gives that
-// plug-in's bits. Every activation and reset() returns to the creation's
+// 64-bit one, over the core's StereoInstance as the VST 2.4 and VST3
+// plug-ins are: the generators seeded once, when the instance is created,
+// and the host's rate kept as a 32-bit float, so the first activation gives
+// those plug-ins' bits. Every activation and reset() returns to the creation's
 // state (cleared gain computer, the same seeds).
 #include <clap/ext/audio-ports.h>
 
 #include "plugin_descriptors.h"
 #include "plugin_instance.h"
-#include "stereo_processor.h"
+#include "stereo_instance.h"
 
 namespace korvane::clapshell {
 namespace {
@@ -22,37 +22,34 @@ public:
     static constexpr const char* kInputName = "Stereo In";
     static constexpr const char* kOutputName = "Stereo Out";
 
-    StereoEngine() : created_(freshStereoState()), state_(created_) {}
+    AtomicControls& controls() { return instance_.controls; }
 
     void restart(double sampleRate) {
-        state_ = created_;
-        rate_ = static_cast<float>(sampleRate);
+        resetStereoInstance(instance_);
+        setStereoSampleRate(instance_, sampleRate);
     }
-    void reset() { state_ = created_; }
+    void reset() { resetStereoInstance(instance_); }
 
     template <class Sample>
     void run(const ControlSet& values, Sample* const* inputs, Sample* const* outputs, uint32_t offset,
              uint32_t frames) {
-        const Sample* in[2] = {inputs[0] + offset, inputs[1] + offset};
-        Sample* out[2] = {outputs[0] + offset, outputs[1] + offset};
+        const StereoCall call{values, beginStereoCall(instance_).sampleRate};
         // The processor counts frames in a signed 32-bit value; longer
         // pieces go in slices, which gives the same samples and state.
         constexpr uint32_t kMaxSlice = 0x40000000u;
-        while (frames > 0) {
-            const uint32_t n = frames < kMaxSlice ? frames : kMaxSlice;
-            processStereoBlock(state_, static_cast<double>(rate_), values, in, out, static_cast<int32_t>(n));
-            for (int c = 0; c < 2; ++c) {
-                in[c] += n;
-                out[c] += n;
-            }
-            frames -= n;
+        const Sample* in[2] = {inputs[0] + offset, inputs[1] + offset};
+        Sample* out[2] = {outputs[0] + offset, outputs[1] + offset};
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t n = frames - done < kMaxSlice ? frames - done : kMaxSlice;
+            processStereoFrames(instance_, call, in, out, static_cast<int32_t>(done), static_cast<int32_t>(n));
+            done += n;
         }
     }
 
 private:
-    StereoState created_;
-    StereoState state_;
-    float rate_ = 44100.0f;
+    // Created with the engine, which the plug-in instance creates: the
+    // seeds are drawn then.
+    StereoInstance instance_;
 };
 
 }  // namespace

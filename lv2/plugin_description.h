@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "controls.h"
+#include "product_identity.h"
 
 namespace korvane::lv2 {
 
@@ -31,9 +32,9 @@ struct PluginInfo {
 inline constexpr uint32_t kFirstAudioPort = kNumControls;
 
 inline constexpr PluginInfo kStereoPlugin = {
-    "urn:mossgate:korvane",
-    "Korvane",
-    "Level-dependent gain with a soft saturator; both channels share one gain computer.",
+    product::kLv2Uri,
+    product::kName,
+    product::kDescription,
     "StereoGroup",
     4,
     {{"in_l", "Left In", true, "left"},
@@ -43,9 +44,9 @@ inline constexpr PluginInfo kStereoPlugin = {
 };
 
 inline constexpr PluginInfo kMonoPlugin = {
-    "urn:mossgate:korvane-mono",
-    "Korvane Mono",
-    "Level-dependent gain with a soft saturator for one channel; run one instance per channel.",
+    product::kLv2MonoUri,
+    product::kMonoName,
+    product::kMonoDescription,
     "MonoGroup",
     2,
     {{"in", "In", true, "center"}, {"out", "Out", false, "center"}},
@@ -54,11 +55,10 @@ inline constexpr PluginInfo kMonoPlugin = {
 inline constexpr const PluginInfo* kPlugins[] = {&kStereoPlugin, &kMonoPlugin};
 inline constexpr uint32_t kNumPlugins = sizeof kPlugins / sizeof kPlugins[0];
 
-// Version of the description (the URIs carry no version): an even minor
-// version marks a release.
-inline constexpr int kMinorVersion = 2;
-inline constexpr int kMicroVersion = 0;
+// The product's version as LV2 counts it (the URIs carry no version).
+inline constexpr int kMinorVersion = product::lv2MinorVersion(product::kVersion);
+inline constexpr int kMicroVersion = product::lv2MicroVersion(product::kVersion);
 
-inline constexpr const char* kMaintainer = "mossgate";
+inline constexpr const char* kMaintainer = product::kVendor;
 
 }  // namespace korvane::lv2

@@ -1,6 +1,6 @@
 // "Korvane": stereo in and out through the stereo processor's 32-bit path,
-// both channels sharing one gain computer. Like the VST instance, the
-// generators are seeded once, at instantiation; every activate() returns
+// both channels sharing one gain computer. The generators are seeded once,
+// at instantiation (freshStereoState); every activate() returns
 // the instance to that state (cleared gain computer, the same seeds), so
 // nothing of its history carries over and no new seed is drawn.
 #include <cstdint>

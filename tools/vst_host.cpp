@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "product_identity.h"
+
 namespace korvane {
 namespace {
 
@@ -44,7 +46,7 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*
         case audioMasterGetCurrentProcessLevel: return kProcessLevelOffline;
         case audioMasterGetVendorString: copyHostString(ptr, "Korvane project", kVstMaxVendorStrLen); return 1;
         case audioMasterGetProductString: copyHostString(ptr, "korvane-render", kVstMaxProductStrLen); return 1;
-        case audioMasterGetVendorVersion: return 1000;
+        case audioMasterGetVendorVersion: return product::vstVendorVersion(product::kVersion);
         default: return 0;  // automation, idle, time info, canDo and the rest
     }
 }

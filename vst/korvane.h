@@ -1,6 +1,6 @@
 // The VST 2.4 plug-in class: stereo in, stereo out, the controls of the
 // control table, the saved state as its chunk. It only translates host calls
-// into core calls.
+// into calls on its core StereoInstance.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,8 @@
 #include <set>
 #include <string>
 
-#include "atomic_controls.h"
 #include "sdk/audio_effect.h"
-#include "stereo_processor.h"
+#include "stereo_instance.h"
 
 class Korvane : public AudioEffectX {
 public:
@@ -24,6 +23,9 @@ public:
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     // Audio thread.
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
+
+    // Host's main thread (effSetSampleRate).
+    void setSampleRate(float newRate) override;
 
     // Any host thread; may run while audio runs.
     void setParameter(VstInt32 index, float value) override;
@@ -51,11 +53,8 @@ public:
 private:
     char programName[kVstMaxProgNameLen + 1];
     std::set<std::string, std::less<>> canDoSet;
-    // The ControlSet A, B, C, D, indexed by the control table and shared
-    // with host threads; each is read once per processing call.
-    korvane::AtomicControls controls;
-    // GainState, noiseL, noiseR: the stereo processor's state.
-    korvane::StereoState state;
+    // The controls, the rate and the processor's state; seeded at creation.
+    korvane::StereoInstance instance;
     // The last chunk handed to the host; kept until the next getChunk or the
     // instance's end.
     std::unique_ptr<unsigned char[]> chunkBuffer;

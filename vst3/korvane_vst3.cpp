@@ -45,7 +45,7 @@ struct QueueCursor {
 
 KorvaneVst3* KorvaneVst3::create() { return new (std::nothrow) KorvaneVst3(); }
 
-KorvaneVst3::KorvaneVst3() : controller(*this), controls(), state(freshStereoState()) {}
+KorvaneVst3::KorvaneVst3() : controller(*this), instance() {}
 
 tresult VST3_CALL KorvaneVst3::queryInterface(const TUID& iid, void** obj) {
     if (!obj) return kInvalidArgument;
@@ -105,14 +105,14 @@ tresult VST3_CALL KorvaneVst3::activateBus(int32_t type, int32_t dir, int32_t in
     return isMainAudioBus(type, dir, index) ? kResultOk : kInvalidArgument;
 }
 
-// Like the VST 2.4 plug-in's suspend and resume: nothing is reset.
+// Nothing is reset: the instance's state runs on from its creation.
 tresult VST3_CALL KorvaneVst3::setActive(TBool /*state*/) { return kResultOk; }
 
 tresult VST3_CALL KorvaneVst3::setState(IBStream* stream) { return restoreState(stream); }
 
 tresult VST3_CALL KorvaneVst3::getState(IBStream* stream) {
     if (!stream) return kInvalidArgument;
-    ControlStateBytes bytes = encodeControlState(controls.read());
+    ControlStateBytes bytes = saveStereoInstance(instance);
     const auto size = static_cast<int32_t>(bytes.size());
     int32_t written = 0;
     if (stream->write(bytes.data(), size, &written) != kResultOk || written != size) return kResultFalse;
@@ -120,8 +120,8 @@ tresult VST3_CALL KorvaneVst3::getState(IBStream* stream) {
 }
 
 // Reads the saved state's bytes, however the stream hands them out, and
-// restores them with its clamp. Takes no byte beyond them; a stream that
-// ends early or fails is ignored whole.
+// restores them (restoreStereoInstance, with its clamp). Takes no byte beyond
+// them; a stream that ends early or fails is ignored whole.
 tresult KorvaneVst3::restoreState(IBStream* stream) {
     if (!stream) return kInvalidArgument;
     ControlStateBytes bytes{};
@@ -133,10 +133,7 @@ tresult KorvaneVst3::restoreState(IBStream* stream) {
         if (got <= 0 || got > size - have) return kResultFalse;
         have += got;
     }
-    ControlSet restored = controls.read();
-    if (!decodeControlState(bytes.data(), bytes.size(), restored)) return kResultFalse;
-    controls.write(restored);
-    return kResultOk;
+    return restoreStereoInstance(instance, bytes.data(), bytes.size()) ? kResultOk : kResultFalse;
 }
 
 tresult VST3_CALL KorvaneVst3::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
@@ -163,8 +160,7 @@ uint32_t VST3_CALL KorvaneVst3::getTailSamples() { return 0; }
 
 tresult VST3_CALL KorvaneVst3::setupProcessing(ProcessSetup& setup) {
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kInvalidArgument;
-    // Held as the VST 2.4 plug-in holds the host's rate: a 32-bit float.
-    sampleRate.store(static_cast<float>(setup.sampleRate), std::memory_order_relaxed);
+    setStereoSampleRate(instance, setup.sampleRate);
     return kResultOk;
 }
 
@@ -181,9 +177,10 @@ tresult VST3_CALL KorvaneVst3::process(ProcessData& data) {
 }
 
 // The block is cut at the sample offsets of the parameter changes that come
-// with it, and every run between two cuts is one stereo processor call with
-// the values in force at its start, as the VST 2.4 plug-in runs when the host
-// sets those values between calls. The values a queue ends with stay stored.
+// with it, and every run between two cuts is one processStereoFrames call
+// with the values in force at its start: the same bits as calls of those
+// lengths with the values set between them. The values a queue ends with
+// stay stored.
 // Without buffers for both channels of both buses only the changes apply,
 // and a call that has samples is answered kInvalidArgument.
 template <class Sample>
@@ -203,8 +200,7 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
         }
     }
 
-    ControlSet values = controls.read();
-    const double rate = static_cast<double>(sampleRate.load(std::memory_order_relaxed));
+    StereoCall call = beginStereoCall(instance);
     const int32_t frames = inputs && outputs && data.numSamples > 0 ? data.numSamples : 0;
 
     for (int32_t start = 0;;) {
@@ -224,18 +220,16 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
                     if (offset < end) end = offset;
                     break;
                 }
-                setControlValue(values, i, static_cast<float>(value));
+                setControlValue(call.controls, i, static_cast<float>(value));
             }
         }
         if (start >= frames) break;
-        const Sample* in[2] = {inputs[0] + start, inputs[1] + start};
-        Sample* out[2] = {outputs[0] + start, outputs[1] + start};
-        processStereoBlock(state, rate, values, in, out, end - start);
+        processStereoFrames(instance, call, inputs, outputs, start, end - start);
         start = end;
     }
 
     for (int i = 0; i < kNumControls; ++i)
-        if (queued[i]) controls.store(i, controlValue(values, i));
+        if (queued[i]) instance.controls.store(i, controlValue(call.controls, i));
     if (frames > 0) data.outputs[0].silenceFlags = 0;
     return frames > 0 || data.numSamples <= 0 ? kResultOk : kInvalidArgument;
 }
@@ -310,13 +304,13 @@ ParamValue VST3_CALL KorvaneVst3::Controller::plainParamToNormalized(ParamID id,
 }
 
 ParamValue VST3_CALL KorvaneVst3::Controller::getParamNormalized(ParamID id) {
-    return isControlIndex(id) ? static_cast<double>(owner.controls.load(static_cast<int>(id))) : 0.0;
+    return isControlIndex(id) ? static_cast<double>(owner.instance.controls.load(static_cast<int>(id))) : 0.0;
 }
 
-// Stored as the VST 2.4 plug-in stores a parameter: as a float, unclamped.
+// Stored as every stereo format stores a control: as a float, unclamped.
 tresult VST3_CALL KorvaneVst3::Controller::setParamNormalized(ParamID id, ParamValue value) {
     if (!isControlIndex(id)) return kInvalidArgument;
-    owner.controls.store(static_cast<int>(id), static_cast<float>(value));
+    owner.instance.controls.store(static_cast<int>(id), static_cast<float>(value));
     return kResultOk;
 }
 

@@ -1,27 +1,26 @@
 // The VST3 plug-in class: one object that is the component, the audio
-// processor and the edit controller at once, over the same core pieces as
-// the VST 2.4 plug-in, so the same host calls give the same bits. Stereo in,
-// stereo out, the four controls as parameters 0 to 3, and the VST 2.4
-// plug-in's 16-byte chunk as its saved state.
+// processor and the edit controller at once, over a core StereoInstance, so
+// the same host calls give the same bits as every stereo format. Stereo in,
+// stereo out, the four controls as parameters 0 to 3, and the 16-byte saved
+// state of the core (control_state.h) as its state.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "atomic_controls.h"
 #include "sdk/audio_processor.h"
 #include "sdk/component.h"
 #include "sdk/edit_controller.h"
-#include "stereo_processor.h"
+#include "stereo_instance.h"
 
 namespace korvane::vst3shell {
 
 class KorvaneVst3 final : public vst3::IComponent, public vst3::IAudioProcessor {
 public:
-    // Host's main thread (the factory's createInstance). Seeds the two
-    // generators from rand(), as the VST 2.4 instance does; nothing reseeds
-    // or clears the processor afterwards. Null when memory runs out. The
-    // caller holds the one reference.
+    // Host's main thread (the factory's createInstance). Creating the
+    // StereoInstance seeds its generators; nothing reseeds or clears the
+    // processor afterwards. Null when memory runs out. The caller holds the
+    // one reference.
     static KorvaneVst3* create();
 
     // Any host thread, for the three below. Every interface of the object
@@ -110,13 +109,8 @@ private:
 
     std::atomic<uint32_t> references{1};
     Controller controller;
-    // The ControlSet A, B, C, D, indexed by the control table and shared
-    // with host threads; read once per process() call.
-    AtomicControls controls;
-    // GainState, noiseL, noiseR: the stereo processor's state.
-    StereoState state;
-    // The VST 2.4 plug-in keeps the host's rate as a float; so does this.
-    std::atomic<float> sampleRate{44100.0f};
+    // The controls, the rate and the processor's state.
+    StereoInstance instance;
 };
 
 }  // namespace korvane::vst3shell

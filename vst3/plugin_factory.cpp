@@ -3,12 +3,15 @@
 #include <atomic>
 
 #include "korvane_vst3.h"
-#include "plugin_identity.h"
+#include "product_identity.h"
 
 namespace korvane::vst3shell {
 namespace {
 
 using namespace vst3;
+
+// The interface generation the module is written against.
+constexpr char kInterfaceVersion[] = "VST 3.7";
 
 // The fields PClassInfo and PClassInfo2 share, in the same places.
 template <class Info>
@@ -16,7 +19,7 @@ void describeClass(Info& info) {
     info.cid = kKorvaneClassId;
     info.cardinality = PClassInfo::kManyInstances;
     copyToString8(info.category, kAudioEffectClass, sizeof info.category);
-    copyToString8(info.name, kEffectName, sizeof info.name);
+    copyToString8(info.name, product::kName, sizeof info.name);
 }
 
 // A static object: counted for the host's sake, never deleted.
@@ -39,7 +42,7 @@ public:
 
     VST3_HOST_ENTRY tresult VST3_CALL getFactoryInfo(PFactoryInfo* info) override {
         if (!info) return kInvalidArgument;
-        copyToString8(info->vendor, kVendor, sizeof info->vendor);
+        copyToString8(info->vendor, product::kVendor, sizeof info->vendor);
         copyToString8(info->url, "", sizeof info->url);
         copyToString8(info->email, "", sizeof info->email);
         info->flags = PFactoryInfo::kUnicode;
@@ -58,9 +61,9 @@ public:
         if (index != 0 || !info) return kInvalidArgument;
         describeClass(*info);
         info->classFlags = 0;
-        copyToString8(info->subCategories, kSubCategories, sizeof info->subCategories);
-        copyToString8(info->vendor, kVendor, sizeof info->vendor);
-        copyToString8(info->version, kVersion, sizeof info->version);
+        copyToString8(info->subCategories, product::kVst3SubCategories, sizeof info->subCategories);
+        copyToString8(info->vendor, product::kVendor, sizeof info->vendor);
+        copyToString8(info->version, product::kVersionText, sizeof info->version);
         copyToString8(info->sdkVersion, kInterfaceVersion, sizeof info->sdkVersion);
         return kResultOk;
     }

@@ -2,12 +2,14 @@
 // create through IPluginFactory::createInstance.
 #pragma once
 
+#include "product_identity.h"
 #include "sdk/plugin_factory.h"
 
 namespace korvane::vst3shell {
 
-// Our own class ID, written as four words (byte order per platform).
-inline constexpr vst3::TUID kKorvaneClassId = vst3::makeTUID(0x12661890, 0x554D116C, 0x85A32679, 0x71FAC196);
+// The product's class ID, from its four words (byte order per platform).
+inline constexpr vst3::TUID kKorvaneClassId = vst3::makeTUID(product::kVst3ClassId[0], product::kVst3ClassId[1],
+                                                             product::kVst3ClassId[2], product::kVst3ClassId[3]);
 
 // The module's one factory object; lives as long as the library.
 vst3::IPluginFactory2* pluginFactory();

@@ -7,6 +7,8 @@
 #include "au_host.h"
 #include "component_calls.h"
 #include "component_entry.h"
+#include "korvane_mono.h"
+#include "product_identity.h"
 
 namespace au_test {
 namespace {
@@ -39,20 +41,20 @@ TEST_F(ComponentDispatchTest, AnswersCanDoAndRejectsUnknownSelectors) {
     EXPECT_EQ(entry.call(0x0123, {}), badComponentSelector);
 }
 
-// The unit's version and the project version that names the packages are
-// one number, major << 16 | minor << 8 | patch (1.0.0 gives 0x00010000).
-TEST_F(ComponentDispatchTest, VersionIsTheProjectVersion) {
+// The unit's version is the product's version (the project version that
+// names the packages) in the platform's packing: 0x00010000 for 1.0.0.
+TEST_F(ComponentDispatchTest, VersionIsTheProductsVersion) {
     Host host(entryCalls());
     ASSERT_EQ(host.open(), noErr);
-    EXPECT_EQ(host.calls<ComponentCalls>().call(kComponentVersionSelect, {}),
-              KORVANE_VERSION_MAJOR << 16 | KORVANE_VERSION_MINOR << 8 | KORVANE_VERSION_PATCH);
+    EXPECT_EQ(static_cast<UInt32>(host.calls<ComponentCalls>().call(kComponentVersionSelect, {})),
+              korvane::product::audioUnitVersion(korvane::product::kVersion));
 }
 
 TEST_F(ComponentDispatchTest, VersionSelectorAnswersTheVersionAndCloseLeavesNoObject) {
     Host host(entryCalls());
     ASSERT_EQ(host.open(), noErr);
     ComponentCalls& entry = host.calls<ComponentCalls>();
-    EXPECT_EQ(entry.call(kComponentVersionSelect, {}), 0x00010000);
+    EXPECT_EQ(static_cast<UInt32>(entry.call(kComponentVersionSelect, {})), kKorvaneMonoVersion);
     EXPECT_EQ(host.close(), noErr);
     EXPECT_EQ(host.object(), nullptr);
     EXPECT_EQ(entry.call(kAudioUnitInitializeSelect, {}), paramErr);  // no object any more

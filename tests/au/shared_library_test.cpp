@@ -16,6 +16,7 @@
 
 #include "au_host.h"
 #include "korvane_mono.h"
+#include "product_identity.h"
 #include "reference_channel.h"
 #if !defined(KORVANE_AU_AUSDK)
 #include "component_calls.h"
@@ -129,6 +130,7 @@ TEST(BundleRegistrationTest, NamesTheFactoryAndTheUnitsVersion) {
     EXPECT_EQ(plistValue(plist, "factoryFunction", "string"), "KorvaneMonoFactory");
     EXPECT_EQ(plistValue(plist, "type", "string"), "aufx");
     EXPECT_EQ(plistValue(plist, "version", "integer"), std::to_string(kKorvaneMonoVersion));
+    EXPECT_EQ(plistValue(plist, "CFBundleShortVersionString", "string"), korvane::product::kVersionText);
     const std::string subtype = plistValue(plist, "subtype", "string");
     const std::string manufacturer = plistValue(plist, "manufacturer", "string");
     EXPECT_EQ(subtype.size(), 4u);

@@ -11,6 +11,7 @@
 
 #include "controls.h"
 #include "plugin_description.h"
+#include "product_identity.h"
 #include "tool_runner.h"
 
 namespace {
@@ -121,6 +122,22 @@ TEST(Lv2Description, DefaultsReadBackAsTheTablesFloats) {
         const size_t at = ttl.find("lv2:default ", symbol);
         ASSERT_NE(at, std::string::npos) << c.symbol;
         EXPECT_EQ(std::strtof(ttl.c_str() + at + 12, nullptr), c.defaultValue) << c.symbol;
+    }
+}
+
+// Both plug-ins carry the product's version in LV2's packing (minor 2,
+// micro 0 for 1.0.0), and its vendor as maintainer.
+TEST(Lv2Description, BothPluginsCarryTheProductsVersion) {
+    const std::string ttl = korvane::testing::readBytes(KORVANE_LV2_INSTALLED_PATH "/korvane.lv2/korvane.ttl");
+    const std::string lines[] = {
+        "lv2:minorVersion " + std::to_string(product::lv2MinorVersion(product::kVersion)) + " ;",
+        "lv2:microVersion " + std::to_string(product::lv2MicroVersion(product::kVersion)) + " ;",
+        "doap:maintainer [ foaf:name \"" + std::string(product::kVendor) + "\" ] ;",
+    };
+    for (const std::string& line : lines) {
+        uint32_t found = 0;
+        for (size_t at = ttl.find(line); at != std::string::npos; at = ttl.find(line, at + 1)) ++found;
+        EXPECT_EQ(found, lv2::kNumPlugins) << line;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "product_identity.h"
 #include "vst_test_host.h"
 
 namespace {
@@ -76,18 +77,15 @@ TEST(Identity, NumbersAndCategory) {
     auto plugin = Plugin::open();
     ASSERT_TRUE(plugin);
     EXPECT_EQ(plugin->dispatch(effGetPlugCategory), 1);
-    EXPECT_EQ(plugin->dispatch(effGetVendorVersion), 1000);
     EXPECT_EQ(plugin->dispatch(effGetVstVersion), 2400);
 }
 
-// The vendor version and the project version that names the packages are
-// one number, major * 1000 + minor * 100 + patch: a new project version fails
-// here until the plug-in reports it.
-TEST(Identity, VendorVersionIsTheProjectVersion) {
+// The vendor version is the product's version (the project version that
+// names the packages) in VST 2.4's packing: 1000 for 1.0.0.
+TEST(Identity, VendorVersionIsTheProductsVersion) {
     auto plugin = Plugin::open();
     ASSERT_TRUE(plugin);
-    EXPECT_EQ(plugin->dispatch(effGetVendorVersion),
-              KORVANE_VERSION_MAJOR * 1000 + KORVANE_VERSION_MINOR * 100 + KORVANE_VERSION_PATCH);
+    EXPECT_EQ(plugin->dispatch(effGetVendorVersion), korvane::product::vstVendorVersion(korvane::product::kVersion));
 }
 
 TEST(Identity, CanDoMatchesWholeTextsOnly) {

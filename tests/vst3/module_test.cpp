@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "product_identity.h"
 #include "vst3_test_host.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(Vst3Module, FactoryNamesTheVendorAndOneAudioEffectClass) {
     EXPECT_STREQ(info2.name, "Korvane");
     EXPECT_STREQ(info2.subCategories, "Fx|Dynamics");
     EXPECT_STREQ(info2.vendor, "mossgate");
-    EXPECT_STREQ(info2.version, "1.0.0");
+    EXPECT_STREQ(info2.version, korvane::product::kVersionText);  // the project version, e.g. 1.0.0
     EXPECT_EQ(std::string(info2.sdkVersion).rfind("VST 3", 0), 0u) << info2.sdkVersion;
     factory2->release();
     EXPECT_EQ(factory->queryInterface(kIComponentIID, &obj), kNoInterface);
