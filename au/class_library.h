@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "method_lookup.h"
+
 using ausdk::AUEffectBase;
 using ausdk::AUKernelBase;
 
@@ -21,9 +23,10 @@ using AUKernelHandle = std::unique_ptr<AUKernelBase>;
 // The owning unit as AUKernelBase's constructor takes it.
 inline AUEffectBase& asKernelUnit(AUEffectBase& unit) { return unit; }
 
-// The plug-in interface for a unit class, with the Process selector too.
+// The plug-in interface for a unit class: the library's methods with the
+// Process selector too, and the shell's answer to an empty parameter list.
 template <class Unit>
-using AUPlugInFactory = ausdk::AUBaseProcessFactory<Unit>;
+using AUPlugInFactory = ausdk::APFactory<KorvaneMethodLookup, Unit>;
 
 // The unit's version lives in the bundle's registration only.
 #define KORVANE_AU_VERSION_OVERRIDE(version)

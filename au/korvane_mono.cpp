@@ -1,5 +1,8 @@
 #include "korvane_mono.h"
 
+#include <cmath>
+
+#include "class_info_data.h"
 #include "controls.h"
 
 namespace {
@@ -30,6 +33,17 @@ AUResult KorvaneMono::Initialize() {
     const AUResult result = AUEffectBase::Initialize();
     if (result == noErr) Reset(kAudioUnitScope_Global, 0);
     return result;
+}
+
+bool KorvaneMono::ValidFormat(AudioUnitScope inScope, AudioUnitElement inElement,
+                              const AudioStreamBasicDescription& inNewFormat) {
+    return std::isfinite(inNewFormat.mSampleRate) && inNewFormat.mSampleRate > 0.0 &&
+           AUEffectBase::ValidFormat(inScope, inElement, inNewFormat);
+}
+
+AUResult KorvaneMono::RestoreState(CFPropertyListRef inData) {
+    if (!classInfoDataIsWhole(inData)) return kAudioUnitErr_InvalidPropertyValue;
+    return AUEffectBase::RestoreState(inData);
 }
 
 AUResult KorvaneMono::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,

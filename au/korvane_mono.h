@@ -22,6 +22,14 @@ public:
     // Host's main thread: the base's channel check and kernels, then a reset.
     AUResult Initialize() override;
 
+    // Host's main thread (stream format or sample rate set): the class
+    // library's check, and a sample rate the kernels can run at.
+    bool ValidFormat(AudioUnitScope inScope, AudioUnitElement inElement,
+                     const AudioStreamBasicDescription& inNewFormat) override;
+    // Host's main thread (class info set): a state whose parameter data ends
+    // inside a block is refused before the class library reads it.
+    AUResult RestoreState(CFPropertyListRef inData) override;
+
     // Host's main thread; may run while audio runs.
     AUResult GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                               AudioUnitParameterInfo& outParameterInfo) override;

@@ -6,6 +6,7 @@
 
 #include "block_coefficients.h"
 #include "floating_point_guard.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 #include "mono_processor_avx.h"
 #include "output_shaper.h"

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "avx_lanes.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 
 namespace korvane {
@@ -21,7 +22,7 @@ namespace {
 
 #define KORVANE_MONO_TARGET KORVANE_AVX_TARGET
 
-// The AVX form's steps (see mono_frame_loop.inc): the gain computer's run
+// The AVX form's steps (see checkMonoForm): the gain computer's run
 // ahead, the shaper and the dither check of the SSE2 form, four frames per
 // register, with the same constants and the operations in the same order.
 struct AvxForm {

@@ -6,6 +6,7 @@
 #include "block_coefficients.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 #include "output_shaper.h"
 #include "stereo_processor_avx.h"

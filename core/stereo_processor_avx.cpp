@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "avx_lanes.h"
+#include "loop_form_check.h"
 #include "loop_mode.h"
 #include "noise_source.h"
 
@@ -34,7 +35,7 @@ KORVANE_AVX_TARGET inline __m128i frameStates(NoiseState left, NoiseState right)
     return _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(left)), static_cast<int>(right), 1);
 }
 
-// The AVX form's steps (see stereo_frame_loop.inc): a step is two frames,
+// The AVX form's steps (see checkStereoForm): a step is two frames,
 // both channels in one 256-bit register.
 struct AvxForm {
     using MinMax = VexMinMax;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -43,9 +42,14 @@ bool readChunkFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
         }
         data.resize(got);
     }
-    if (ok && (static_cast<uint64_t>(st.st_size) > maxBytes || data.size() > maxBytes)) {
+    // The size it states, or (a file whose stated size is not its length, as
+    // in /proc, or one that grew) only that it holds more than was read.
+    if (ok && static_cast<uint64_t>(st.st_size) > maxBytes) {
         error = path + ": a saved state has at most " + std::to_string(maxBytes) + " bytes, this file has " +
-                std::to_string(std::max<uint64_t>(static_cast<uint64_t>(st.st_size), data.size()));
+                std::to_string(st.st_size);
+        ok = false;
+    } else if (ok && data.size() > maxBytes) {
+        error = path + ": a saved state has at most " + std::to_string(maxBytes) + " bytes, this file is longer";
         ok = false;
     }
     ::close(fd);

@@ -23,6 +23,18 @@ bool readAt(int fd, int64_t offset, unsigned char* bytes, size_t count) {
     return offset >= 0 && pread(fd, bytes, count, offset) == static_cast<ssize_t>(count);
 }
 
+// The data size an RF64 file states in its ds64 chunk, which comes first
+// after "RF64", its size and "WAVE": the 64-bit RIFF size, then the data
+// size. False when the file is no RF64 or the chunk is not there.
+bool rf64DataSize(int fd, uint64_t& size) {
+    unsigned char header[36];
+    if (!readAt(fd, 0, header, sizeof header) || std::string(header, header + 4) != "RF64" ||
+        std::string(header + 8, header + 16) != "WAVEds64" || littleEndian(header + 16) < 16)
+        return false;
+    size = littleEndian(header + 28) | static_cast<uint64_t>(littleEndian(header + 32)) << 32;
+    return true;
+}
+
 // A chunk begins with four printable characters and a size that fits.
 bool looksLikeChunk(const unsigned char* header, uint64_t remaining, bool bigEndianSizes) {
     for (int i = 0; i < 4; ++i)
@@ -55,9 +67,11 @@ std::string inputExtentWarning(int fd, const SoundFormat& format, int64_t dataOf
     bool statedKnown = false;
     if (riff && readAt(fd, dataOffset - 8, header, 8) && std::string(header, header + 4) == "data") {
         const uint32_t size = littleEndian(header + 4);
-        // 0 and 0xFFFFFFFF stand for "not known" (streams; RF64 keeps it elsewhere).
-        statedKnown = size != 0 && size != 0xFFFFFFFFu;
+        // 0 stands for "not known" (streams); 0xFFFFFFFF for a size kept in
+        // RF64's ds64 chunk, where 0 means not known again.
         stated = size;
+        statedKnown = size != 0 && size != 0xFFFFFFFFu;
+        if (size == 0xFFFFFFFFu && rf64DataSize(fd, stated)) statedKnown = stated != 0;
     } else if (aiff && readAt(fd, dataOffset - 16, header, 16) && std::string(header, header + 4) == "SSND" &&
                bigEndian(header + 8) == 0) {
         const uint32_t size = bigEndian(header + 4);

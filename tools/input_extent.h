@@ -1,4 +1,4 @@
-// Whether an uncompressed WAV or AIFF input holds the audio its header
+// Whether an uncompressed WAV (RF64 too) or AIFF input holds the audio its header
 // states: libsndfile quietly reads what is there, so a file cut short
 // renders shorter, and one whose header claims less (a 32-bit size that
 // wrapped past 4 GiB) renders only the part the header admits.

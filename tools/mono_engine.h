@@ -7,10 +7,11 @@
 
 #include "controls.h"
 #include "mono_processor.h"
+#include "render_engine.h"
 
 namespace korvane {
 
-class MonoEngine {
+class MonoEngine final : public RenderEngine {
 public:
     // Clears and seeds one state per channel, channel 0 first, each state
     // cleared then seeded (one rand() draw each, more if it yields 0).
@@ -20,7 +21,10 @@ public:
     const ControlSet& controls() const { return controls_; }
 
     // Processes frames interleaved frames in place, channel by channel.
-    void process(float* interleaved, uint32_t frames);
+    void process(float* interleaved, int32_t frames);
+
+    // Through the mono processor's 32-bit path, its only one.
+    bool render(RenderStreams& streams) override;
 
 private:
     std::vector<MonoState> channels_;

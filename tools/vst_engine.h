@@ -7,27 +7,36 @@
 #include <string>
 #include <vector>
 
+#include "render_engine.h"
 #include "vst_host.h"
 
 namespace korvane {
 
-class VstEngine {
+class VstEngine final : public RenderEngine {
 public:
-    // host must be loaded and outlive the engine. False and a reason when
-    // the plug-in cannot take stereo in and out, or lacks the entry the
-    // chosen precision needs.
-    bool prepare(VstHost& host, const std::string& name, int32_t blockSize, bool useDouble, std::string& error);
+    // Loads the plug-in at path, checks that it takes stereo in and out and
+    // has the entry the chosen precision needs, and opens it at this rate and
+    // block size. False and a one-line reason that names path otherwise.
+    bool start(const std::string& path, float sampleRate, int32_t blockSize, bool useDouble, std::string& error);
 
-    // frames <= the block size given to prepare; in place.
+    // The instance, for its controls and saved state; once started.
+    VstHost& host() { return host_; }
+
+    // frames <= the block size given to start; in place. The precision
+    // start was given.
     void process(float* interleaved, int32_t frames);
     void process(double* interleaved, int32_t frames);
+
+    bool render(RenderStreams& streams) override;
+    void finish() override { host_.close(); }
 
 private:
     template <class Sample>
     void run(Sample* interleaved, int32_t frames, std::vector<Sample*>& inPtrs, std::vector<Sample*>& outPtrs);
 
-    VstHost* host_ = nullptr;
+    VstHost host_;
     int32_t blockSize_ = 0;
+    bool useDouble_ = false;
     std::vector<float> inF_, outF_;
     std::vector<double> inD_, outD_;
     std::vector<float*> inPtrsF_, outPtrsF_;

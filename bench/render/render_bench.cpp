@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,23 +115,43 @@ void endToEnd(benchmark::State& state, const std::vector<std::string>& engineArg
 void BM_EndToEndMonoEngine(benchmark::State& state) { endToEnd(state, {"--engine", "mono"}); }
 BENCHMARK(BM_EndToEndMonoEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The mono engine on the interleaved buffer, as the tool runs it per block.
-void BM_InMemoryMonoEngine(benchmark::State& state) {
+// An engine on the ten minutes in a buffer, block by block as the tool runs
+// it; setUp makes it (untimed), or gives none and the reason.
+template <class Engine, class SetUp>
+void inMemory(benchmark::State& state, SetUp setUp) {
     const std::vector<float>& source = tenMinutes();
     std::vector<float> buffer(source.size());
-    const uint32_t frames = static_cast<uint32_t>(source.size() / 2);
+    const int32_t frames = static_cast<int32_t>(source.size() / 2);
     for (auto _ : state) {
         state.PauseTiming();
         buffer = source;
         std::srand(1);
-        MonoEngine engine(2, kSampleRate);
-        engine.setControls({0.2f, 0.3f, 0.5f, 1.0f});
+        std::string error;
+        const std::unique_ptr<Engine> engine = setUp(error);
+        if (!engine) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
         state.ResumeTiming();
-        for (uint32_t at = 0; at < frames; at += kBlock)
-            engine.process(buffer.data() + 2 * static_cast<size_t>(at), std::min<uint32_t>(kBlock, frames - at));
+        for (int32_t at = 0; at < frames; at += kBlock)
+            engine->process(buffer.data() + 2 * static_cast<size_t>(at), std::min(kBlock, frames - at));
         benchmark::DoNotOptimize(buffer.data());
+        state.PauseTiming();
+        engine->finish();
+        state.ResumeTiming();
     }
     reportRealTime(state);
+}
+
+const ControlSet kBenchControls = {0.2f, 0.3f, 0.5f, 1.0f};
+
+// The mono engine on the interleaved buffer.
+void BM_InMemoryMonoEngine(benchmark::State& state) {
+    inMemory<MonoEngine>(state, [](std::string&) {
+        auto engine = std::make_unique<MonoEngine>(2, kSampleRate);
+        engine->setControls(kBenchControls);
+        return engine;
+    });
 }
 BENCHMARK(BM_InMemoryMonoEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -140,32 +161,13 @@ BENCHMARK(BM_EndToEndStereoVst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Korvane.so through the host, as the tool drives it, on a buffer in memory.
 void BM_InMemoryStereoVst(benchmark::State& state) {
-    const std::vector<float>& source = tenMinutes();
-    std::vector<float> buffer(source.size());
-    const int32_t frames = static_cast<int32_t>(source.size() / 2);
-    for (auto _ : state) {
-        state.PauseTiming();
-        buffer = source;
-        std::srand(1);
-        VstHost host;
-        VstEngine engine;
-        std::string error;
-        if (!host.load(KORVANE_PLUGIN, error) || !engine.prepare(host, KORVANE_PLUGIN, kBlock, false, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        host.open(static_cast<float>(kSampleRate), kBlock, false);
-        const ControlSet controls = {0.2f, 0.3f, 0.5f, 1.0f};
-        for (int i = 0; i < kNumControls; ++i) host.setParameter(i, controlValue(controls, i));
-        state.ResumeTiming();
-        for (int32_t at = 0; at < frames; at += kBlock)
-            engine.process(buffer.data() + 2 * static_cast<size_t>(at), std::min(kBlock, frames - at));
-        benchmark::DoNotOptimize(buffer.data());
-        state.PauseTiming();
-        host.close();
-        state.ResumeTiming();
-    }
-    reportRealTime(state);
+    inMemory<VstEngine>(state, [](std::string& error) {
+        auto engine = std::make_unique<VstEngine>();
+        if (!engine->start(KORVANE_PLUGIN, static_cast<float>(kSampleRate), kBlock, false, error))
+            return decltype(engine){};
+        for (int i = 0; i < kNumControls; ++i) engine->host().setParameter(i, controlValue(kBenchControls, i));
+        return engine;
+    });
 }
 BENCHMARK(BM_InMemoryStereoVst)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -301,7 +301,9 @@ ComponentResult AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitS
         case kAudioUnitProperty_ClassInfo: return RestoreState(readValue<CFPropertyListRef>(inData));
         case kAudioUnitProperty_StreamFormat: {
             const AudioStreamBasicDescription format = readValue<AudioStreamBasicDescription>(inData);
-            if (!ValidFormat(inScope, inElement, format)) return kAudioUnitErr_FormatNotSupported;
+            // No channels is no format, whatever a unit's own check says.
+            if (format.mChannelsPerFrame == 0 || !ValidFormat(inScope, inElement, format))
+                return kAudioUnitErr_FormatNotSupported;
             const AudioStreamBasicDescription previous = GetStreamFormat(inScope, inElement);
             return ChangeStreamFormat(inScope, inElement, previous, format);
         }
@@ -326,7 +328,10 @@ ComponentResult AUBase::DoRender(AudioUnitRenderActionFlags* ioActionFlags, cons
         UInt32& count;
         ~ClearScheduled() { count = 0; }
     } clearScheduled{mScheduledCount};
-    if (ioActionFlags == nullptr || inTimeStamp == nullptr || ioData == nullptr) return paramErr;
+    if (inTimeStamp == nullptr || ioData == nullptr) return paramErr;
+    // A host may pass no flags: the render then works on a word of its own.
+    AudioUnitRenderActionFlags noFlags = 0;
+    if (ioActionFlags == nullptr) ioActionFlags = &noFlags;
     if (!mInitialized) return kAudioUnitErr_Uninitialized;
     if (inNumberFrames > mMaxFramesPerSlice) return kAudioUnitErr_TooManyFramesToProcess;
     AUOutputElement* output = GetOutput(inBusNumber);

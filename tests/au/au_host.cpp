@@ -126,7 +126,7 @@ RenderResult Host::render(const Channels& input, const RenderOptions& options) {
     }
     mPendingInput = &input;
     mPendingOptions = &options;
-    result.status = renderCall(frames, outList.list(), &result.flags);
+    result.status = callRender(frames, outList.list(), options.actionFlags ? &result.flags : nullptr);
     mPendingInput = nullptr;
     mPendingOptions = nullptr;
     result.inputPointers = mSeenInput;
@@ -144,9 +144,13 @@ RenderResult Host::render(const Channels& input, const RenderOptions& options) {
 
 OSStatus Host::renderCall(UInt32 frames, AudioBufferList* list, AudioUnitRenderActionFlags* flags) {
     AudioUnitRenderActionFlags ownFlags = 0;
+    return callRender(frames, list, flags ? flags : &ownFlags);
+}
+
+OSStatus Host::callRender(UInt32 frames, AudioBufferList* list, AudioUnitRenderActionFlags* flags) {
     AudioTimeStamp timeStamp{};
     timeStamp.mSampleTime = mSampleTime;
-    const OSStatus status = mCalls->render(flags ? flags : &ownFlags, &timeStamp, 0, frames, list);
+    const OSStatus status = mCalls->render(flags, &timeStamp, 0, frames, list);
     mSampleTime += frames;
     return status;
 }

@@ -67,6 +67,7 @@ struct RenderOptions {
     bool hostOutputBuffers = true;     // otherwise null pointers: the unit chooses
     bool inputSilent = false;          // the callback marks its input silent
     bool inputFromHostMemory = false;  // the callback points the input at host memory
+    bool actionFlags = true;           // otherwise a null pointer: the host passes no flag word
 };
 
 struct RenderResult {
@@ -149,10 +150,13 @@ public:
         mFeed = input;
         mFed = 0;
     }
-    // The render call itself, with the host's own list, at the next sample time.
+    // The render call itself, with the host's own list, at the next sample
+    // time; without flags, with a flag word of its own.
     OSStatus renderCall(UInt32 frames, AudioBufferList* list, AudioUnitRenderActionFlags* flags = nullptr);
 
 private:
+    // The render call with flags as they are, a null pointer too.
+    OSStatus callRender(UInt32 frames, AudioBufferList* list, AudioUnitRenderActionFlags* flags);
     // Render thread (here the test's own): the unit pulls its input.
     static OSStatus supplyInput(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
                                 UInt32 bus, UInt32 frames, AudioBufferList* data);

@@ -60,6 +60,23 @@ TEST_P(KorvaneMonoEntryTest, ParameterListNamesTheFourIds) {
     for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(ids[id], id);
 }
 
+// A scope without parameters has an empty list: 0 bytes, the host's buffer
+// untouched.
+TEST_P(KorvaneMonoEntryTest, ParameterListOfAScopeWithoutParametersIsEmpty) {
+    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+        SCOPED_TRACE(scope);
+        UInt32 size = 1;
+        Boolean writable = true;
+        ASSERT_EQ(host.getPropertyInfo(kAudioUnitProperty_ParameterList, scope, 0, size, writable), noErr);
+        EXPECT_EQ(size, 0u);
+        AudioUnitParameterID ids[4] = {7, 7, 7, 7};
+        size = sizeof ids;
+        ASSERT_EQ(host.getProperty(kAudioUnitProperty_ParameterList, scope, 0, ids, size), noErr);
+        EXPECT_EQ(size, 0u);
+        for (AudioUnitParameterID id : ids) EXPECT_EQ(id, 7u);
+    }
+}
+
 AudioUnitParameterInfo sentinelInfo() {
     AudioUnitParameterInfo info;
     std::memset(&info, 0xA5, sizeof info);
@@ -218,7 +235,6 @@ TEST_P(KorvaneMonoEntryTest, SavedStateRestoresTheFourParameters) {
     CFRelease(state);
 }
 
-#if !defined(KORVANE_AU_AUSDK)
 // The data of a class-info state: big-endian 32-bit words.
 std::vector<UInt8> dataWords(std::initializer_list<UInt32> words) {
     std::vector<UInt8> bytes;
@@ -262,10 +278,10 @@ CFTypeRef stateOf(const StateCase& c) {
     return state;
 }
 
-// The older library reads a state a host hands it no further than it goes:
-// anything but a whole state of this kind of unit is refused and changes no
-// parameter. (Apple's current library reads the data without checking its
-// length; that is its own code, left as it is.)
+// A state a host hands over is read no further than it goes: data that ends
+// inside a block is refused and changes no parameter (the shell checks it
+// before the current library, which would read past it, sees it). The
+// current library takes a state without data, and one of another type.
 TEST_P(KorvaneMonoEntryTest, SavedStatesItCannotReadAreRefusedAndChangeNothing) {
     const float saved[] = {0.25f, 0.5f, 0.75f, 0.125f};
     const UInt32 b0 = bitsOf(saved[0]), b1 = bitsOf(saved[1]), b2 = bitsOf(saved[2]), b3 = bitsOf(saved[3]);
@@ -278,8 +294,10 @@ TEST_P(KorvaneMonoEntryTest, SavedStatesItCannotReadAreRefusedAndChangeNothing) 
          dataWords({1, 0, 1, 0, bitsOf(0.9f), 0, 0, 5, 0, b0, 1, b1, 2, b2, 3, b3, 7, bitsOf(0.9f)}), noErr},
         {"not a dictionary", false, 0, aufx, true, whole, refused},
         {"another version", true, 1, aufx, true, whole, refused},
-        {"another type", true, 0, fourCC("aumf"), true, whole, refused},
-        {"no data", true, 0, aufx, false, {}, refused},
+        {"another type", true, 0, fourCC("aumf"), true, whole, byGeneration(refused, noErr)},
+        {"no data", true, 0, aufx, false, {}, byGeneration(refused, noErr)},
+        {"one byte of data", true, 0, aufx, true, {0}, refused},
+        {"three bytes of data", true, 0, aufx, true, {0, 0, 0}, refused},
         {"data cut inside a value", true, 0, aufx, true, std::vector<UInt8>(whole.begin(), whole.end() - 2), refused},
         {"data cut inside a block's header", true, 0, aufx, true, std::vector<UInt8>(whole.begin(), whole.begin() + 6),
          refused},
@@ -294,13 +312,12 @@ TEST_P(KorvaneMonoEntryTest, SavedStatesItCannotReadAreRefusedAndChangeNothing) 
         EXPECT_EQ(unit.setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state), c.status);
         CFRelease(state);
         for (const korvane::ControlInfo& control : korvane::kControls) {
-            const float expected = c.status == noErr ? saved[control.index] : control.defaultValue;
+            const float expected = c.status == noErr && c.withData ? saved[control.index] : control.defaultValue;
             EXPECT_EQ(bitsOf(unit.parameter(static_cast<AudioUnitParameterID>(control.index))), bitsOf(expected))
                 << control.name;
         }
     }
 }
-#endif
 
 }  // namespace
 }  // namespace au_test

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "au_host.h"
@@ -75,10 +76,10 @@ TEST_P(KorvaneMonoRenderTest, InitialisationNeedsMatchingChannelCountsAndMakesOn
         SCOPED_TRACE(testing::Message() << c.inputs << " in, " << c.outputs << " out, interleaved " << c.interleaved);
         Host fresh(GetParam());
         ASSERT_EQ(fresh.open(), noErr);
-        // The current library refuses these formats themselves: no channels,
-        // or several interleaved (it hands each kernel a buffer of its own).
+        // Both libraries refuse a format of no channels; the current one also
+        // several interleaved (it hands each kernel a buffer of its own).
         const bool formatRefused =
-            !kComponentManagerEra && (c.inputs == 0 || (c.interleaved && std::max(c.inputs, c.outputs) > 1));
+            c.inputs == 0 || (!kComponentManagerEra && c.interleaved && std::max(c.inputs, c.outputs) > 1);
         if (formatRefused) {
             EXPECT_EQ(fresh.setFormats(c.inputs, c.outputs, c.interleaved), kAudioUnitErr_FormatNotSupported);
             continue;
@@ -120,15 +121,22 @@ TEST_P(KorvaneMonoRenderTest, EveryChannelRendersAsItsOwnMonoProcessorInEveryLay
         UInt32 channels;
         RenderOptions options;
     } cases[] = {
-        {1, {false, true, false, false}},  {2, {false, true, false, false}},  {2, {true, true, false, false}},
-        {2, {false, false, false, false}}, {2, {true, false, false, false}},  {2, {false, false, false, true}},
-        {6, {true, true, false, false}},   {6, {false, false, false, false}},
+        {1, {false, true, false, false}},
+        {2, {false, true, false, false}},
+        {2, {true, true, false, false}},
+        {2, {false, false, false, false}},
+        {2, {true, false, false, false}},
+        {2, {false, false, false, true}},
+        {6, {true, true, false, false}},
+        {6, {false, false, false, false}},
+        // A host may pass no flag word (both libraries render on one of their own).
+        {2, {false, true, false, false, false}},
     };
     for (const auto& c : cases) {
         if (c.options.interleaved && c.channels > 1 && !kInterleavedKernels) continue;
         SCOPED_TRACE(testing::Message() << c.channels << " channels, interleaved " << c.options.interleaved
                                         << ", host output " << c.options.hostOutputBuffers << ", host input "
-                                        << c.options.inputFromHostMemory);
+                                        << c.options.inputFromHostMemory << ", flags " << c.options.actionFlags);
         Host fresh(GetParam());
         ASSERT_EQ(fresh.open(), noErr);
         for (AudioUnitParameterID id = 0; id < 4; ++id)
@@ -185,6 +193,30 @@ TEST_P(KorvaneMonoRenderTest, EverySampleRateReachesTheKernels) {
         for (std::size_t c = 0; c < 2; ++c)
             EXPECT_EQ(bitsOf(rendered.output[c]), bitsOf(reference[c].process(input[c], kActiveControls, rate)))
                 << "channel " << c;
+    }
+}
+
+// A rate the kernels cannot run at is refused, in a stream format and (the
+// current library has the property) as the sample rate alone: the unit
+// keeps its rate and initialises at it.
+TEST_P(KorvaneMonoRenderTest, SampleRatesTheKernelsCannotRunAtAreRefused) {
+    for (double rate :
+         {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(rate);
+        Host fresh(GetParam());
+        ASSERT_EQ(fresh.open(), noErr);
+        EXPECT_EQ(fresh.setFormats(2, 2, false, rate), kAudioUnitErr_FormatNotSupported);
+        for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+            if (!kComponentManagerEra) {
+                EXPECT_EQ(fresh.setProperty(kAudioUnitProperty_SampleRate, scope, 0, rate),
+                          kAudioUnitErr_FormatNotSupported);
+            }
+            AudioStreamBasicDescription format{};
+            ASSERT_EQ(fresh.getProperty(kAudioUnitProperty_StreamFormat, scope, 0, format), noErr);
+            EXPECT_EQ(format.mSampleRate, 44100.0);
+        }
+        ASSERT_EQ(fresh.setFormats(2, 2, false), noErr);
+        EXPECT_EQ(fresh.initialize(), noErr);
     }
 }
 

@@ -18,6 +18,9 @@ for library in libc6 libstdc++6 libsndfile1; do
   case ", $depends," in *", $library "*) ;; *) fail "depends '$depends' lack $library" ;; esac
 done
 [ -n "$(field Description | sed -n 2p)" ] || fail "has no long description"
+# It installs nothing that needs a maintainer script.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
+[ "$control" = "control md5sums " ] || fail "control archive holds $control"
 
 rm -rf "$root"
 mkdir -p "$root"

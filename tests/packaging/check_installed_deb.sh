@@ -5,11 +5,14 @@
 # bit), the LV2 bundle in lv2ls and lv2info, and the VST 2.4, VST3 and CLAP
 # test suites on the installed libraries (the VST3 and CLAP suites load the
 # VST 2.4 library beside their own).
-# Usage: check_installed_deb.sh ROOT BUILT_RENDER EXAMPLE_WRITER VST_TEST...
+# The installed korvane-render holds no path of the source or build folders
+# (it must never load a plug-in from there), and a copy of it with no plug-in
+# where it installs fails with a clear message.
+# Usage: check_installed_deb.sh ROOT SOURCE_DIR BUILD_DIR BUILT_RENDER EXAMPLE_WRITER VST_TEST...
 set -eu
 export LC_ALL=C
-root=$(cd "$1" && pwd) built=$2 example=$3
-shift 3
+root=$(cd "$1" && pwd) source_dir=$2 build_dir=$3 built=$4 example=$5
+shift 5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "installed package: $*" >&2; exit 1; }
@@ -30,6 +33,10 @@ grep -q '^usage: korvane-render' "$scratch/help" || fail "korvane-render --help 
 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/korvane-render.1.gz" >/dev/null 2>"$scratch/man"
 [ ! -s "$scratch/man" ] || fail "man warns: $(cat "$scratch/man")"
 
+for dir in "$source_dir" "$build_dir"; do
+  ! grep -qF "$dir" "$render" || fail "korvane-render holds the build machine's folder $dir"
+done
+
 # A stereo render goes through the installed plug-in, found beside the
 # installed tool, and gives the build's bits.
 "$example" "$scratch/in.wav"
@@ -42,6 +49,16 @@ LD_DEBUG=files "$render" $options "$scratch/in.wav" "$scratch/installed.wav" >/d
 # shellcheck disable=SC2086
 "$built" $options "$scratch/in.wav" "$scratch/built.wav" >/dev/null
 cmp -s "$scratch/installed.wav" "$scratch/built.wav" || fail "the installed render differs from the build's"
+
+# Alone, it names where it looked; exit status 1, no output written.
+mkdir "$scratch/alone"
+cp "$render" "$scratch/alone/korvane-render"
+status=0
+"$scratch/alone/korvane-render" --quiet "$scratch/in.wav" "$scratch/alone/out.wav" 2>"$scratch/alone.log" || status=$?
+[ "$status" = 1 ] || fail "korvane-render with no plug-in beside it exited $status"
+want="korvane-render: Korvane.so not found at $scratch/alone/../lib/vst/Korvane.so (install it there with korvane-render, or give --plugin PATH)"
+[ "$(cat "$scratch/alone.log")" = "$want" ] || fail "korvane-render with no plug-in beside it said: $(cat "$scratch/alone.log")"
+[ ! -e "$scratch/alone/out.wav" ] || fail "korvane-render with no plug-in beside it wrote its output"
 
 # The LV2 hosts find both plug-ins in the installed bundle and nothing else.
 LV2_PATH=$root/usr/lib/lv2 lv2ls >"$scratch/lv2ls"

@@ -229,6 +229,11 @@ TEST(RenderFiles, InputThatDisagreesWithItsHeaderIsWarnedAbout) {
          },
          "the file holds 6000 bytes more than its header states (a size that wrapped past 4 GiB?); only the stated "
          "1000 frames are rendered"},
+        // RF64 states its sizes in ds64, the data chunk's own size is 0xFFFFFFFF.
+        {"Rf64CutMidData", SF_FORMAT_RF64 | SF_FORMAT_PCM_16,
+         [](std::string b) { return b.substr(0, b.size() - 1000); },
+         "the file ends before the audio its header states (3500 of 4000 frames); the render is that much shorter"},
+        {"Rf64AsWritten", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, [](std::string b) { return b; }, ""},
         // A chunk after the data is no cause for a warning.
         {"WavWithTrailingChunk", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
          [](std::string b) { return b + std::string("LIST\x04\x00\x00\x00INFO", 12); }, ""},
