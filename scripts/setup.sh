@@ -13,7 +13,7 @@ native=(
   lv2-dev lilv-utils sordi lv2file liblilv-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   file lintian man-db groff-base
-  ardour
+  ardour qtractor
 )
 foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386)
 
