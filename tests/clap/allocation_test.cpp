@@ -4,10 +4,9 @@
 // sees the plug-in library's allocations too.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "clap_test_host.h"
 #include "counting_allocator.h"
+#include "stereo_buffers.h"
 
 namespace {
 
@@ -27,12 +26,9 @@ TEST(ClapAllocation, ProcessingAllocatesNothing) {
         const uint32_t channels = id == claphost::kMonoId ? 1 : 2;
 
         const uint32_t frames = 512;
-        std::vector<float> l(frames, 0.5f), r(frames, -0.25f), ol(frames), orr(frames);
-        std::vector<double> dl(frames, 0.5), dr(frames, -0.25), dol(frames), dor(frames);
-        float* in[2] = {l.data(), r.data()};
-        float* out[2] = {ol.data(), orr.data()};
-        double* din[2] = {dl.data(), dr.data()};
-        double* dout[2] = {dol.data(), dor.data()};
+        vsthost::StereoBuffers buffers(frames, 3, 0.8f);
+        float* const* in = buffers.in;
+        float* const* out = buffers.out;
         EventList events;
         events.value(0, 0, 0.3);
         events.value(200, 0, 0.6);
@@ -43,7 +39,7 @@ TEST(ClapAllocation, ProcessingAllocatesNothing) {
         const long before = allocationCount.load();
         for (int block = 0; block < 20; ++block) {
             instance->process(in, out, channels, frames, &events);
-            instance->process(din, dout, channels, frames, &events);
+            instance->process(buffers.din, buffers.dout, channels, frames, &events);
             instance->process(in, in, channels, frames);
             instance->process(in, out, channels, 0, &events);
             instance->process(in, out, channels, 1, &events);

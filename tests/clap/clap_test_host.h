@@ -93,7 +93,6 @@ private:
     std::vector<std::vector<uint64_t>> events_;  // 8-byte aligned storage
     clap_input_events_t list_;
     uint32_t claimed_ = 0;
-    bool claiming_ = false;
     mutable size_t gets_ = 0;
 };
 
