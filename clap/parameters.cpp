@@ -30,17 +30,14 @@ bool parameterText(clap_id id, double value, char* out, uint32_t capacity) {
 }
 
 bool parameterFromText(clap_id id, const char* text, double& value) {
-    if (!isControlIndex(id) || !text) return false;
-    double read = 0.0;
-    if (!parseDisplayText(text, read) || read != read) return false;
-    const ControlInfo& control = kControls[id];
-    const double low = static_cast<double>(control.minValue), high = static_cast<double>(control.maxValue);
-    const double clamped = read < low ? low : read > high ? high : read;
+    double normalized = 0.0;
+    if (!isControlIndex(id) || !text || !parseNormalizedText(text, normalized)) return false;
     // The value is kept as a float, and its text is truncated: the float
     // nearest a typed "0.008009" may lie below it and show as "0.008008".
     // The smallest float at or above the number shows the digits typed.
-    float stored = static_cast<float>(clamped);
-    if (static_cast<double>(stored) < clamped) stored = std::nextafter(stored, std::numeric_limits<float>::infinity());
+    float stored = static_cast<float>(normalized);
+    if (static_cast<double>(stored) < normalized)
+        stored = std::nextafter(stored, std::numeric_limits<float>::infinity());
     value = static_cast<double>(stored);
     return true;
 }

@@ -16,10 +16,10 @@ bool describeParameter(uint32_t index, clap_param_info_t& info);
 // float), when it and its terminating zero fit in capacity.
 bool parameterText(clap_id id, double value, char* out, uint32_t capacity);
 
-// Main thread. The value a typed text stands for, read as the display text
-// is written and clamped into the parameter's range, as the float that
-// shows that text again; false for an unknown parameter, a text that is no
-// number, or one that stands for NaN.
+// Main thread. The value a typed text stands for (parseNormalizedText: read
+// as the display text is written, finite, clamped into 0..1, the control
+// table's range), as the float that shows that text again; false for an
+// unknown parameter or a text that is no number.
 bool parameterFromText(clap_id id, const char* text, double& value);
 
 // Any thread. The float a host's value for the parameter is stored as:

@@ -134,11 +134,26 @@ bool parseDisplayText(const char* text, double& value) {
     if (*p != 0) return false;
     // Both operands are exact while the power is at most 10^22, so the result
     // is the double nearest the text, one correctly rounded step on every
-    // platform. Beyond that it is still close, or zero or infinite.
-    const double m = static_cast<double>(mantissa);
-    const int magnitude = exponent < -400 ? 400 : exponent > 400 ? 400 : (exponent < 0 ? -exponent : exponent);
-    const double scaled = exponent >= 0 ? m * powerOfTen(magnitude) : m / powerOfTen(magnitude);
+    // platform. Beyond that it is still close, or zero. A zero mantissa is
+    // zero whatever the exponent (the power alone may overflow, and zero
+    // times infinity is NaN); a number too large for a double is no value.
+    double scaled = 0.0;
+    if (mantissa != 0) {
+        const double m = static_cast<double>(mantissa);
+        const int magnitude = exponent < -400 ? 400 : exponent > 400 ? 400 : (exponent < 0 ? -exponent : exponent);
+        scaled = exponent >= 0 ? m * powerOfTen(magnitude) : m / powerOfTen(magnitude);
+        if (!std::isfinite(scaled)) return false;
+    }
     value = negative ? -scaled : scaled;
+    return true;
+}
+
+bool parseNormalizedText(const char* text, double& normalized) {
+    double value = 0.0;
+    if (!parseDisplayText(text, value) || !std::isfinite(value)) return false;
+    // A value that is not finite is refused; the clamp is written so that
+    // NaN could not pass it either. -0 becomes 0.
+    normalized = value > 1.0 ? 1.0 : value > 0.0 ? value : 0.0;
     return true;
 }
 

@@ -18,8 +18,15 @@ void formatDisplayText(float value, char* text, int maxLen);
 
 // Reads a decimal number as a user types it or formatDisplayText writes
 // it: optional sign, digits with an optional point, optional exponent,
-// blanks around it. Independent of the C library's locale. False, and value
-// untouched, for anything else.
+// blanks around it. Independent of the C library's locale. The value is
+// always finite: zero digits are zero whatever the exponent, and a number
+// beyond a double's range is refused. False, and value untouched, for a
+// number too large and for anything else.
 bool parseDisplayText(const char* text, double& value);
+
+// Typed text as a normalised control value: parseDisplayText's number
+// clamped into 0..1 (0 for -0). False, and normalized untouched, for text
+// it refuses.
+bool parseNormalizedText(const char* text, double& normalized);
 
 }  // namespace korvane

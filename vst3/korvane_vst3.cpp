@@ -183,8 +183,14 @@ tresult VST3_CALL KorvaneVst3::process(ProcessData& data) {
 // stay stored.
 // Without buffers for both channels of both buses only the changes apply,
 // and a call that has samples is answered kInvalidArgument.
+//
+// A queue's points lie at offsets 0 to numSamples - 1, one point an offset;
+// one more may lie past the block. A queue that claims more is a host fault:
+// only the first points of it that the block can use are read, so a call
+// takes no longer than its block however many points a host claims.
 template <class Sample>
 tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sample* const* outputs) {
+    const int64_t usablePoints = data.numSamples > 0 ? int64_t{data.numSamples} + 1 : 1;
     QueueCursor cursors[kNumControls];
     bool queued[kNumControls] = {};
     if (IParameterChanges* changes = data.inputParameterChanges) {
@@ -196,7 +202,8 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
             // One queue per parameter; another for the same one is ignored.
             if (!isControlIndex(id) || queued[id]) continue;
             queued[id] = true;
-            cursors[id] = {queue, queue->getPointCount(), 0};
+            const int32_t points = queue->getPointCount();
+            cursors[id] = {queue, static_cast<int32_t>(points < usablePoints ? points : usablePoints), 0};
         }
     }
 
@@ -283,10 +290,10 @@ tresult VST3_CALL KorvaneVst3::Controller::getParamValueByString(ParamID id, cha
     int i = 0;
     for (; i < 127 && string[i] != 0; ++i) text[i] = string[i] < 128 ? static_cast<char>(string[i]) : '?';
     text[i] = 0;
+    // A normalised value lies in 0..1; text that gives none is refused.
     double value = 0.0;
-    if (!parseDisplayText(text, value)) return kResultFalse;
-    // A normalised value lies in 0..1.
-    valueNormalized = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    if (!parseNormalizedText(text, value)) return kResultFalse;
+    valueNormalized = value;
     return kResultOk;
 }
 

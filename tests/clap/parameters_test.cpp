@@ -95,26 +95,27 @@ TEST(ClapParameters, TypedTextReadsBackWithinTheRange) {
         EXPECT_EQ(instance->text(k % 4, back), text);
     }
 
-    // exact: read as value; else refused, or read as a value in the range.
+    // Read as value, or refused (value unused): zero digits are zero
+    // whatever the exponent, and nothing reads as NaN or outside 0..1.
     struct Case {
         const char* text;
-        bool exact;
+        bool accepted;
         double value;
     };
     const Case cases[] = {
         {"0.25", true, 0.25},
         {" .5 ", true, 0.5},
         {"1", true, 1.0},
-        {"-0", true, -0.0},
+        {"-0", true, 0.0},
         {"2.5e-1", true, 0.25},
         {"7", true, 1.0},
         {"-3", true, 0.0},
+        {"0e400", true, 0.0},
+        {"0.0e999", true, 0.0},
+        {"-0e9999", true, 0.0},
+        {"0000000000e500", true, 0.0},
         {"1e999", false, 0},
         {"-1e999", false, 0},
-        {"0e400", false, 0},
-        {"0.0e999", false, 0},
-        {"-0e9999", false, 0},
-        {"0000000000e500", false, 0},
         {"", false, 0},
         {"abc", false, 0},
         {"nan", false, 0},
@@ -125,13 +126,10 @@ TEST(ClapParameters, TypedTextReadsBackWithinTheRange) {
     };
     for (const Case& c : cases) {
         double v = -7.0;
-        const bool accepted = read(1, c.text, v);
-        if (c.exact) {
-            EXPECT_TRUE(accepted) << '"' << c.text << '"';
+        EXPECT_EQ(read(1, c.text, v), c.accepted) << '"' << c.text << '"';
+        if (c.accepted) {
             EXPECT_EQ(v, c.value) << '"' << c.text << '"';
-            EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << '"' << c.text << '"';
-        } else if (accepted) {
-            EXPECT_TRUE(v >= 0.0 && v <= 1.0) << '"' << c.text << "\" gave " << v;
+            EXPECT_FALSE(std::signbit(v)) << '"' << c.text << '"';
         }
     }
     double v = 0.0;

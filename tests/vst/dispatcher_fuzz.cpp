@@ -40,7 +40,10 @@ void runOne(const uint8_t* data, size_t size) {
                 const size_t textLength = in.byte() % 48;
                 for (size_t i = 0; i < textLength; ++i) buffer[i] = static_cast<char>(in.byte());
                 const VstInt32 index = in.index();
-                const VstIntPtr value = static_cast<VstIntPtr>(static_cast<int32_t>(in.u32()) % 512);
+                VstIntPtr value = static_cast<VstIntPtr>(static_cast<int32_t>(in.u32()) % 512);
+                // This opcode's value points to a pointer of the host's.
+                void* slot = buffer;
+                if (opcode == effGetSpeakerArrangement && value != 0) value = reinterpret_cast<VstIntPtr>(&slot);
                 plugin->dispatch(opcode, index, value, (in.byte() & 7) ? buffer : nullptr, in.f32());
                 break;
             }

@@ -3,6 +3,7 @@
 // reach the processor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -103,6 +104,8 @@ TEST(Vst3Parameters, TextReadsBackAsAValue) {
         tresult answer;
         double value;
     };
+    // Zero digits read as zero whatever the exponent; a number beyond a
+    // double's range is refused.
     const Case cases[] = {
         {"0.250000", kResultOk, 0.25}, {"0.381999", kResultOk, 0.381999}, {"1.000000", kResultOk, 1.0},
         {"0", kResultOk, 0.0},         {" .5 ", kResultOk, 0.5},          {"+0.75", kResultOk, 0.75},
@@ -110,12 +113,28 @@ TEST(Vst3Parameters, TextReadsBackAsAValue) {
         {"-0.50000", kResultOk, 0.0},  {"12.50000", kResultOk, 1.0},      {"", kResultFalse, 0},
         {"abc", kResultFalse, 0},      {"0.5x", kResultFalse, 0},         {".", kResultFalse, 0},
         {"1e", kResultFalse, 0},       {"0,5", kResultFalse, 0},          {"nan", kResultFalse, 0},
+        {"0e400", kResultOk, 0.0},     {"0.0e999", kResultOk, 0.0},       {"-0e9999", kResultOk, 0.0},
+        {"00000e500", kResultOk, 0.0}, {"1e400", kResultFalse, 0},        {"-1e400", kResultFalse, 0},
     };
+    instance->start(kSample32, 48000.0);
     for (const Case& k : cases) {
         std::vector<char16> text = vst3host::toString16(k.text);
         double value = -7.0;
         EXPECT_EQ(c.getParamValueByString(2, text.data(), value), k.answer) << '"' << k.text << '"';
         EXPECT_EQ(value, k.answer == kResultOk ? k.value : -7.0) << '"' << k.text << '"';
+        if (k.answer != kResultOk) continue;
+        // A host stores what the text gave, for every control: the audio
+        // stays finite.
+        for (ParamID id = 0; id < 4; ++id) {
+            ASSERT_EQ(c.getParamValueByString(id, text.data(), value), kResultOk);
+            c.setParamNormalized(id, value);
+        }
+        std::vector<float> left(64, 0.5f), right(64, -0.25f);
+        float* channels[2] = {left.data(), right.data()};
+        ASSERT_EQ(instance->process(channels, channels, 64), kResultOk);
+        EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float x) { return std::isfinite(x); }) &&
+                    std::all_of(right.begin(), right.end(), [](float x) { return std::isfinite(x); }))
+            << '"' << k.text << '"';
     }
     // Every display text of a value in range reads back as its decimals.
     for (double v : {0.0, 0.25, 0.5, 0.75, 1.0}) {

@@ -145,9 +145,13 @@ void processSplit(vsthost::Plugin& vst2, Sample** in, Sample** out, int32_t fram
     }
 }
 
+// claimed >= 0: every queue claims that many points, as a faulty host's
+// may; the plug-in reads no more of them than the block can use (the points
+// past the stored ones repeat the last, so the bits stay those of the stored
+// points).
 template <class Sample>
 void compareWithSplitVst24(Instance& vst3, vsthost::Plugin& vst2, int32_t frames, const std::vector<Point>& points,
-                           uint32_t seed) {
+                           uint32_t seed, int32_t claimed) {
     const size_t n = static_cast<size_t>(frames > 0 ? frames : 0);
     const std::vector<float> l = noiseWithGuardedSamples(n, seed, 0.7f), r = noiseWithGuardedSamples(n, seed + 1, 0.7f);
     std::vector<Sample> inL(l.begin(), l.end()), inR(r.begin(), r.end()), outL(n), outR(n), wantL(n), wantR(n);
@@ -157,8 +161,18 @@ void compareWithSplitVst24(Instance& vst3, vsthost::Plugin& vst2, int32_t frames
 
     vst3host::ParameterChanges changes;
     for (const Point& p : points) changes.add(p.id, p.offset, static_cast<double>(p.value));
+    for (const auto& queue : changes.queues())
+        if (claimed >= 0) queue->claim(claimed);
     Sample* out[2] = {outL.data(), outR.data()};
     EXPECT_EQ(vst3.process(in, out, frames, &changes), kResultOk);
+    // Each point the block can use read once, and the one that ends a run
+    // once more.
+    for (const auto& queue : changes.queues()) {
+        if (claimed >= 0) {
+            EXPECT_LE(queue->pointsRead(), 2 * (static_cast<int64_t>(n) + 1))
+                << "parameter " << queue->getParameterId();
+        }
+    }
     EXPECT_TRUE(sameBits(outL, wantL));
     EXPECT_TRUE(sameBits(outR, wantR));
     // The value each queue ends with stays, as the VST 2.4 parameter does.
@@ -170,25 +184,15 @@ void compareWithSplitVst24(Instance& vst3, vsthost::Plugin& vst2, int32_t frames
     EXPECT_EQ(changes.references(), 1u);
 }
 
-TEST(Vst3Processing, ChangesInsideABlockAsTheVst24PluginWithTheBlockSplit) {
-    struct Case {
-        const char* what;
-        int32_t frames;
-        std::vector<Point> points;
-    };
-    const Case cases[] = {
-        {"none", 512, {}},
-        {"at the start, as hosts send automation", 512, {{0, 0, 0.3f}, {1, 0, 0.2f}}},
-        {"inside", 512, {{0, 100, 0.3f}, {0, 300, 0.6f}, {3, 200, 0.2f}}},
-        {"bypass ends mid-block", 700, {{0, 0, 1.0f}, {0, 333, 0.1f}}},
-        {"same offset, last one wins", 256, {{2, 50, 0.9f}, {2, 50, 0.1f}, {1, 50, 0.7f}}},
-        {"last frame", 129, {{0, 128, 0.25f}}},
-        {"beyond the block: for the next", 64, {{0, 10, 0.4f}, {0, 64, 0.8f}, {1, 1000, 0.05f}}},
-        {"negative offset: at the start", 200, {{0, -5, 0.35f}}},
-        {"no samples: values only", 0, {{0, 0, 0.45f}, {3, 0, 0.3f}}},
-        {"one frame", 1, {{0, 0, 0.2f}, {0, 1, 0.9f}}},
-        {"not ours: ignored", 128, {{4, 10, 0.0f}, {0xFFFFFFFFu, 20, 0.0f}}},
-    };
+struct SplitCase {
+    const char* what;
+    int32_t frames;
+    std::vector<Point> points;
+};
+
+// Every case on one instance of each plug-in, seeded alike, on both sample
+// sizes.
+void compareCasesWithSplitVst24(const std::vector<SplitCase>& cases, int32_t claimed) {
     unsigned seed = 700;
     for (bool doublePath : {false, true}) {
         vst3host::Module::instance();
@@ -206,16 +210,48 @@ TEST(Vst3Processing, ChangesInsideABlockAsTheVst24PluginWithTheBlockSplit) {
         vst2->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
         vst2->dispatch(effMainsChanged, 0, 1);
         uint32_t signalSeed = 1;
-        for (const Case& c : cases) {
+        for (const SplitCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << (doublePath ? ", 64-bit" : ", 32-bit"));
             if (doublePath)
-                compareWithSplitVst24<double>(*vst3, *vst2, c.frames, c.points, signalSeed);
+                compareWithSplitVst24<double>(*vst3, *vst2, c.frames, c.points, signalSeed, claimed);
             else
-                compareWithSplitVst24<float>(*vst3, *vst2, c.frames, c.points, signalSeed);
+                compareWithSplitVst24<float>(*vst3, *vst2, c.frames, c.points, signalSeed, claimed);
             signalSeed += 2;
         }
         ++seed;
     }
+}
+
+TEST(Vst3Processing, ChangesInsideABlockAsTheVst24PluginWithTheBlockSplit) {
+    compareCasesWithSplitVst24(
+        {
+            {"none", 512, {}},
+            {"at the start, as hosts send automation", 512, {{0, 0, 0.3f}, {1, 0, 0.2f}}},
+            {"inside", 512, {{0, 100, 0.3f}, {0, 300, 0.6f}, {3, 200, 0.2f}}},
+            {"bypass ends mid-block", 700, {{0, 0, 1.0f}, {0, 333, 0.1f}}},
+            {"same offset, last one wins", 256, {{2, 50, 0.9f}, {2, 50, 0.1f}, {1, 50, 0.7f}}},
+            {"last frame", 129, {{0, 128, 0.25f}}},
+            {"beyond the block: for the next", 64, {{0, 10, 0.4f}, {0, 64, 0.8f}, {1, 1000, 0.05f}}},
+            {"negative offset: at the start", 200, {{0, -5, 0.35f}}},
+            {"no samples: values only", 0, {{0, 0, 0.45f}, {3, 0, 0.3f}}},
+            {"one frame", 1, {{0, 0, 0.2f}, {0, 1, 0.9f}}},
+            {"not ours: ignored", 128, {{4, 10, 0.0f}, {0xFFFFFFFFu, 20, 0.0f}}},
+        },
+        -1);
+}
+
+// A queue that claims 2^31 - 1 points costs a call no more than its block.
+TEST(Vst3Processing, QueuesClaimingMorePointsThanTheBlockCanUse) {
+    compareCasesWithSplitVst24(
+        {
+            {"all at the start", 512, {{0, 0, 0.3f}, {1, 0, 0.2f}}},
+            {"the last inside", 512, {{0, 0, 0.2f}, {0, 100, 0.6f}, {3, 300, 0.4f}}},
+            {"the last past the block", 64, {{0, 10, 0.4f}, {2, 64, 0.8f}}},
+            {"the last at a negative offset", 200, {{1, -5, 0.35f}}},
+            {"no samples", 0, {{0, 0, 0.45f}}},
+            {"one frame", 1, {{2, 0, 0.7f}}},
+        },
+        INT32_MAX);
 }
 
 // setActive, setProcessing and setupProcessing in any order, on an instance

@@ -87,9 +87,12 @@ tresult VST3_CALL MemoryStream::tell(int64_t* pos) {
 }
 
 tresult VST3_CALL ParamQueue::getPoint(int32_t index, int32_t& sampleOffset, ParamValue& value) {
-    if (index < 0 || static_cast<size_t>(index) >= points_.size()) return kInvalidArgument;
-    sampleOffset = points_[static_cast<size_t>(index)].offset;
-    value = points_[static_cast<size_t>(index)].value;
+    ++pointsRead_;
+    if ((claimed_ >= 0 && pointsRead_ > kMaxPointsRead) || index < 0 || index >= getPointCount() || points_.empty())
+        return kInvalidArgument;
+    const Point& p = points_[std::min(static_cast<size_t>(index), points_.size() - 1)];
+    sampleOffset = p.offset;
+    value = p.value;
     return kResultOk;
 }
 

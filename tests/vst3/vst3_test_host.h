@@ -86,13 +86,24 @@ private:
 };
 
 // One parameter's points within a call; storage is set up before the call.
+// claim() makes it a faulty host's queue: it states that many points and
+// answers every index past the stored ones with the last stored point.
+// Every getPoint call is counted; after kMaxPointsRead of them a claiming
+// queue answers no more, so a plug-in that reads all it claims fails a
+// count rather than reading for seconds.
 class ParamQueue final : public HostObject<vst3::IParamValueQueue> {
 public:
+    static constexpr int64_t kMaxPointsRead = int64_t{1} << 20;
     ParamQueue(vst3::ParamID id) : HostObject(vst3::kIParamValueQueueIID), id_(id) {}
     vst3::ParamID VST3_CALL getParameterId() override { return id_; }
-    int32_t VST3_CALL getPointCount() override { return static_cast<int32_t>(points_.size()); }
+    int32_t VST3_CALL getPointCount() override {
+        return claimed_ >= 0 ? claimed_ : static_cast<int32_t>(points_.size());
+    }
     vst3::tresult VST3_CALL getPoint(int32_t index, int32_t& sampleOffset, vst3::ParamValue& value) override;
     vst3::tresult VST3_CALL addPoint(int32_t sampleOffset, vst3::ParamValue value, int32_t& index) override;
+
+    void claim(int32_t count) { claimed_ = count; }
+    int64_t pointsRead() const { return pointsRead_; }
 
 private:
     struct Point {
@@ -101,6 +112,8 @@ private:
     };
     vst3::ParamID id_;
     std::vector<Point> points_;
+    int32_t claimed_ = -1;
+    int64_t pointsRead_ = 0;
 };
 
 class ParameterChanges final : public HostObject<vst3::IParameterChanges> {

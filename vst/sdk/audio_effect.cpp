@@ -107,6 +107,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             else
                 suspend();
             return 0;
+        case effIdentify: return VST_FOURCC('N', 'v', 'E', 'f');  // deprecated; one fixed answer
         case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
         case effSetChunk: {
             // A count beyond 32 bits is still "at least this much"; a
@@ -129,6 +130,26 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         case effGetVendorVersion: return getVendorVersion();
         case effCanDo: return text ? canDo(text) : 0;
         case effGetVstVersion: return getVstVersion();
+        case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
+        case effGetSpeakerArrangement:
+            // No arrangement of our own: the host's two pointers (value
+            // points to the input's) are cleared.
+            if (value) *reinterpret_cast<void**>(value) = nullptr;
+            if (ptr) *static_cast<void**>(ptr) = nullptr;
+            return 0;
+        // No MIDI programs.
+        case effGetCurrentMidiProgram: return -1;
+        // An offline host's sample count, taken as given.
+        case effSetTotalSampleToProcess: return static_cast<VstInt32>(value);
+        // Deprecated, still sent by older hosts: the answers they expect.
+        case effGetNumProgramCategories: return 1;
+        case effConnectInput:
+        case effConnectOutput: return 1;
+        case effSetBlockSizeAndSampleRate:
+            setBlockSize(static_cast<VstInt32>(value));
+            setSampleRate(opt);
+            return 1;
+        case effKeysRequired: return 1;  // 1 says no keys are needed
         default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

@@ -1,8 +1,10 @@
 // The plug-in side of the VST 2.4 interface: a base class that owns the
 // AEffect record, routes the host's dispatcher opcodes to virtual
 // operations and stores sample rate and block size. A plug-in derives from
-// AudioEffectX and overrides what it needs; everything else answers as a
-// plain base does (0 for opcodes nobody handles).
+// AudioEffectX and overrides what it needs; every other opcode answers as
+// the platform's own base class answers it when nothing overrides it: 0 for
+// most, and for the few whose default answer is another (automation, and
+// some deprecated opcodes older hosts still send) that answer.
 #pragma once
 
 #include "aeffect.h"
@@ -113,6 +115,9 @@ public:
     virtual VstInt32 canDo(char* /*text*/) { return 0; }
     virtual VstPlugCategory getPlugCategory() { return kPlugCategUnknown; }
     virtual VstInt32 getVstVersion() { return 2400; }
+    // Host's main thread. Hosts offer automation of a parameter only when
+    // this says yes.
+    virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
 
     bool wantEvents(VstInt32 filter = 1);
 };
