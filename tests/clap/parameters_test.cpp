@@ -158,7 +158,6 @@ TEST(ClapParameters, FlushAppliesWhatProcessWould) {
     events.value(0, 1, 0.2);     // the later value for a parameter stands
     events.value(0, 2, 0.9, 7);  // another event space: ignored
     events.value(0, 9, 0.5);     // unknown ID: ignored
-    events.value(0, 2, nan);     // NaN takes the minimum
     events.value(0, 3, 1.5);
     clap_event_param_gesture_t gesture{{sizeof gesture, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_GESTURE_BEGIN, 0},
                                        3};
@@ -166,10 +165,11 @@ TEST(ClapParameters, FlushAppliesWhatProcessWould) {
     clap_event_param_value_t cut{};
     cut.header = {sizeof(clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
     events.raw(&cut.header);  // shorter than its type: ignored
-    const double want[] = {static_cast<double>(0.3f), static_cast<double>(0.2f), 0.0, 1.0};
+    const double want[] = {static_cast<double>(0.3f), static_cast<double>(0.2f), static_cast<double>(0.618f), 1.0};
 
     EventList more;
     more.value(0, 0, -inf);
+    more.value(0, 2, nan);  // NaN takes the minimum
     more.value(0, 3, inf);
     const double wantMore[] = {0.0, static_cast<double>(0.2f), 0.0, 1.0};
 
