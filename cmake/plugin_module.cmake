@@ -84,7 +84,7 @@ function(korvane_plugin_module target)
 endfunction()
 
 # The folder a bundle's Contents holds this build's library in, as VST3 hosts
-# look for it: x86_64-linux, i386-linux, x86_64-win or x86-win.
+# look for it: x86_64-linux, i386-linux, aarch64-linux, x86_64-win or x86-win.
 function(korvane_bundle_arch variable)
   if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -92,6 +92,8 @@ function(korvane_bundle_arch variable)
     else()
       set(${variable} x86-win PARENT_SCOPE)
     endif()
+  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(${variable} aarch64-linux PARENT_SCOPE)
   elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(${variable} x86_64-linux PARENT_SCOPE)
   else()

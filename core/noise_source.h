@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "double_pair.h"
 #include "exact_math.h"
@@ -22,14 +23,37 @@ inline constexpr NoiseState kMinimumSeed = 16386;
 inline constexpr double kGuardLimit = 1.18e-23;
 inline constexpr double kGuardScale = 1.18e-17;
 
-// The widest floating type of the platform: 80-bit extended on x86.
+// The widest floating type of the platform, in which the mono dither's term
+// and sum are formed: long double, which is
+// - on x86 (gcc, clang, mingw): the x87 80-bit format, 64-bit significand;
+// - on 64-bit ARM Linux: IEEE binary128, 113-bit significand (in software);
+// - on Apple arm64 (and MSVC): double itself, so the mono dither runs in
+//   double there, the arithmetic of the stereo dither.
+// KORVANE_DITHER_IN_DOUBLE builds that double form anywhere (the tests build
+// the Apple form with it). The rule is checked below, per platform.
+#if defined(KORVANE_DITHER_IN_DOUBLE)
+using ExtendedFloat = double;
+#else
 using ExtendedFloat = long double;
+#endif
+inline constexpr int kExtendedSignificandBits = std::numeric_limits<ExtendedFloat>::digits;
+#if defined(KORVANE_DITHER_IN_DOUBLE) || defined(_MSC_VER) || (defined(__APPLE__) && defined(__aarch64__))
+static_assert(kExtendedSignificandBits == 53, "the mono dither runs in double here");
+#elif defined(__i386__) || defined(__x86_64__)
+static_assert(kExtendedSignificandBits == 64, "the mono dither runs in the x87 80-bit format on x86");
+#elif defined(__aarch64__) && defined(__linux__)
+static_assert(kExtendedSignificandBits == 113, "the mono dither runs in binary128 on 64-bit ARM Linux");
+#endif
 
 // The dither term: (s - kDitherCentre) * kDitherScale * 2^(e + kDitherExponentOffset),
 // the scale held as an extended-precision constant in the mono form.
 inline constexpr double kDitherCentre = 2147483647.0;  // 2^31 - 1
 inline constexpr double kDitherScale = 3.553e-44;
+#if defined(KORVANE_DITHER_IN_DOUBLE)
+inline constexpr ExtendedFloat kDitherScaleExtended = 3.553e-44;  // not rounded twice through long double
+#else
 inline constexpr ExtendedFloat kDitherScaleExtended = 3.553e-44L;
+#endif
 inline constexpr int kDitherExponentOffset = 62;
 // The reach of ditherKeepsNearestFloat: y keeps its float w when |y - w| is
 // below y's exponent bits (2^k) times this, 2^-24 - 2^-48.
@@ -124,7 +148,7 @@ inline double addExtendedDither(double y, double base, double scale) {
 }
 
 // The mono form: the difference in double, the scaling and the sum in
-// extended precision, then rounded to double. The caller rounds to float.
+// ExtendedFloat, then rounded to double. The caller rounds to float.
 // On x86 this needs the x87 precision control at 64 bits (FloatingPointGuard).
 inline double addFloatDitherExtended(double y, uint32_t s) {
     return addExtendedDither(y, ditherBase(s), floatExponentScale(static_cast<float>(y), kDitherExponentOffset));

@@ -14,8 +14,12 @@ native=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   file lintian man-db groff-base
   ardour qtractor
+  qemu-user binutils-aarch64-linux-gnu lld
 )
-foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386)
+# The aarch64 build: clang cross-compiles over Debian's arm64 libraries
+# (never a gcc cross compiler: each one conflicts with g++-multilib).
+foreign=(libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 wine32:i386
+  libstdc++-12-dev:arm64 libgcc-12-dev:arm64 libsndfile1-dev:arm64)
 
 missing=()
 for p in "${native[@]}" "${foreign[@]}"; do
@@ -29,8 +33,10 @@ SUDO=""
 apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"; }
 
 echo "setup: installing ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-fi
+for arch in i386 arm64; do
+  if ! dpkg --print-foreign-architectures | grep -qx $arch; then
+    $SUDO dpkg --add-architecture $arch
+  fi
+done
 apt_get update -qq
 apt_get install -y --no-install-recommends "${native[@]}" "${foreign[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in every build
-# we ship or check: x86-64 gcc and clang, 32-bit x86, ASan+UBSan, TSan, and
-# the two Windows builds under Wine; then a bounded libFuzzer run (fuzz).
+# we ship or check: x86-64 gcc and clang, 32-bit x86, 64-bit ARM (under
+# qemu-aarch64), ASan+UBSan, TSan, and the two Windows builds under Wine;
+# then a bounded libFuzzer run (fuzz).
 # The Linux builds also build the Audio Unit against Apple's AudioUnitSDK and
 # test it, whenever its sources are found (KORVANE_AU_SDK_DIR, or
 # ../shared/third_party/AudioUnitSDK beside the project).
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/check_format.sh
 
-presets=(release clang i686 sanitize tsan mingw64 mingw32 fuzz)
+presets=(release clang i686 aarch64 sanitize tsan mingw64 mingw32 fuzz)
 [ $# -gt 0 ] && presets=("$@")
 
 au_sdk=${KORVANE_AU_SDK_DIR:-}

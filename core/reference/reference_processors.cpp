@@ -37,12 +37,22 @@ double ditherDouble(double y, uint32_t s) {
     return y + t;
 }
 
+// The mono form in the platform's widest type: long double, or double where
+// the build asks for the double form (as Apple arm64 has it).
+#if defined(KORVANE_DITHER_IN_DOUBLE)
+using Widest = double;
+constexpr Widest kWidestDitherScale = 3.553e-44;
+#else
+using Widest = long double;
+constexpr Widest kWidestDitherScale = 3.553e-44L;
+#endif
+
 double ditherExtended(double y, uint32_t s) {
     const int e = frexpExponent(y);
     const double d = static_cast<double>(s) - 2147483647.0;
-    long double t = static_cast<long double>(d) * 3.553e-44L;
+    Widest t = static_cast<Widest>(d) * kWidestDitherScale;
     t = std::ldexp(t, e + 62);
-    return static_cast<double>(static_cast<long double>(y) + t);
+    return static_cast<double>(static_cast<Widest>(y) + t);
 }
 
 double scale(double x, const BlockCoefficients& k, double previousGain) {

@@ -133,7 +133,7 @@ TEST(NoiseSource, ExtendedDitherRoundsOnce) {
     const uint32_t s = 4000000000u;
     const double y = 1.0 + std::ldexp(1.0, -24);  // exactly half-way between two floats
     const double viaDouble = addFloatDither(y, s);
-    const ExtendedFloat t = std::ldexp(static_cast<ExtendedFloat>(ditherBase(s)) * 3.553e-44L, 1 + 62);
+    const ExtendedFloat t = std::ldexp(static_cast<ExtendedFloat>(ditherBase(s)) * kDitherScaleExtended, 1 + 62);
     EXPECT_EQ(addFloatDitherExtended(y, s), static_cast<double>(static_cast<ExtendedFloat>(y) + t));
     EXPECT_GT(viaDouble, y);
     EXPECT_GT(static_cast<float>(addFloatDitherExtended(y, s)), 1.0f);  // tie broken upward by the dither
@@ -143,6 +143,40 @@ uint32_t bitsOfFloat(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
+}
+
+// The mono dither in the platform's widest type (noise_source.h). The x87
+// form rounds the sum to 64 bits and then to double: where the sum lies
+// within 2^-64 of the point half-way between two doubles, that second
+// rounding is a tie and can land on the other side of a float's rounding
+// boundary. binary128 and double round once there. Rows: a y one double
+// below or above a float rounding boundary with a term of about half a
+// double step, and a y exactly on the boundary, where every form agrees.
+TEST(NoiseSource, MonoDitherFollowsThePlatformsWidestType) {
+    struct Case {
+        double y;
+        uint32_t s;
+        uint32_t inDouble, inX87, inBinary128;  // the float's bits in each form
+    };
+    const Case cases[] = {
+        {0x1.000002fffffffp+0, 2486104100u, 0x3f800001u, 0x3f800002u, 0x3f800001u},  // x87 rounds up
+        {0x1.0000010000001p+0, 1808697772u, 0x3f800001u, 0x3f800000u, 0x3f800001u},  // x87 rounds down
+        {0x1.000002fffffffp+0, 2486104099u, 0x3f800001u, 0x3f800001u, 0x3f800001u},
+        {0x1.000001p+0, 4000000000u, 0x3f800001u, 0x3f800001u, 0x3f800001u},
+        {0x1.000001p+0, 1u, 0x3f800000u, 0x3f800000u, 0x3f800000u},
+    };
+    const FloatingPointGuard fpGuard;  // extended steps at 64 bits on x86
+    for (const Case& c : cases) {
+        uint32_t expected = 0;
+        switch (kExtendedSignificandBits) {
+            case 53: expected = c.inDouble; break;
+            case 64: expected = c.inX87; break;
+            case 113: expected = c.inBinary128; break;
+            default: FAIL() << "no expectation for a " << kExtendedSignificandBits << "-bit widest type";
+        }
+        EXPECT_EQ(bitsOfFloat(static_cast<float>(addFloatDitherExtended(c.y, c.s))), expected)
+            << std::hexfloat << c.y << " " << c.s;
+    }
 }
 
 TEST(NoiseSource, DitherKeepsTheNearestFloatOnlyWhereItCannotMove) {

@@ -8,17 +8,21 @@
 # The installed korvane-render holds no path of the source or build folders
 # (it must never load a plug-in from there), and a copy of it with no plug-in
 # where it installs fails with a clear message.
-# Usage: check_installed_deb.sh ROOT SOURCE_DIR BUILD_DIR BUILT_RENDER EXAMPLE_WRITER VST_TEST...
+# Usage: check_installed_deb.sh ROOT SOURCE_DIR BUILD_DIR VST3_ARCH BUILT_RENDER EXAMPLE_WRITER VST_TEST...
+# A cross build's programs run under the emulator KORVANE_EMULATOR names
+# (its words, e.g. "qemu-aarch64 -L /"); the LV2 hosts, which only read the
+# bundle's description here, are the machine's own.
 set -eu
 export LC_ALL=C
-root=$(cd "$1" && pwd) source_dir=$2 build_dir=$3 built=$4 example=$5
-shift 5
+root=$(cd "$1" && pwd) source_dir=$2 build_dir=$3 vst3_arch=$4 built=$5 example=$6
+shift 6
+run=${KORVANE_EMULATOR:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "installed package: $*" >&2; exit 1; }
 render=$root/usr/bin/korvane-render
 vst=$(realpath "$root/usr/lib/vst/Korvane.so")
-vst3=$(realpath "$root/usr/lib/vst3/Korvane.vst3/Contents/x86_64-linux/Korvane.so")
+vst3=$(realpath "$root/usr/lib/vst3/Korvane.vst3/Contents/$vst3_arch/Korvane.so")
 clap=$(realpath "$root/usr/lib/clap/Korvane.clap")
 bundle=$root/usr/lib/lv2/korvane.lv2
 
@@ -28,7 +32,7 @@ loaded_plugins() {
   sed -n 's/.*file=\([^ ]*Korvane\.\(so\|clap\)\) .*/\1/p' "$1" | xargs -r realpath | sort -u
 }
 
-"$render" --help >"$scratch/help" || fail "korvane-render --help failed"
+$run "$render" --help >"$scratch/help" || fail "korvane-render --help failed"
 grep -q '^usage: korvane-render' "$scratch/help" || fail "korvane-render --help printed no usage"
 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/korvane-render.1.gz" >/dev/null 2>"$scratch/man"
 [ ! -s "$scratch/man" ] || fail "man warns: $(cat "$scratch/man")"
@@ -39,22 +43,22 @@ done
 
 # A stereo render goes through the installed plug-in, found beside the
 # installed tool, and gives the build's bits.
-"$example" "$scratch/in.wav"
+$run "$example" "$scratch/in.wav"
 options="--quiet --seed 5 --thresh 0.3 --attack 0.2"
 # shellcheck disable=SC2086
-LD_DEBUG=files "$render" $options "$scratch/in.wav" "$scratch/installed.wav" >/dev/null 2>"$scratch/render.log" ||
+LD_DEBUG=files $run "$render" $options "$scratch/in.wav" "$scratch/installed.wav" >/dev/null 2>"$scratch/render.log" ||
   { cat "$scratch/render.log" >&2; fail "korvane-render failed"; }
 [ "$(loaded_plugins "$scratch/render.log")" = "$vst" ] ||
   fail "korvane-render loaded '$(loaded_plugins "$scratch/render.log")', not $vst"
 # shellcheck disable=SC2086
-"$built" $options "$scratch/in.wav" "$scratch/built.wav" >/dev/null
+$run "$built" $options "$scratch/in.wav" "$scratch/built.wav" >/dev/null
 cmp -s "$scratch/installed.wav" "$scratch/built.wav" || fail "the installed render differs from the build's"
 
 # Alone, it names where it looked; exit status 1, no output written.
 mkdir "$scratch/alone"
 cp "$render" "$scratch/alone/korvane-render"
 status=0
-"$scratch/alone/korvane-render" --quiet "$scratch/in.wav" "$scratch/alone/out.wav" 2>"$scratch/alone.log" || status=$?
+$run "$scratch/alone/korvane-render" --quiet "$scratch/in.wav" "$scratch/alone/out.wav" 2>"$scratch/alone.log" || status=$?
 [ "$status" = 1 ] || fail "korvane-render with no plug-in beside it exited $status"
 want="korvane-render: Korvane.so not found at $scratch/alone/../lib/vst/Korvane.so (install it there with korvane-render, or give --plugin PATH)"
 [ "$(cat "$scratch/alone.log")" = "$want" ] || fail "korvane-render with no plug-in beside it said: $(cat "$scratch/alone.log")"
@@ -76,7 +80,7 @@ for suite in "$@"; do
     clap_*) want=$(printf '%s\n' "$vst" "$clap" | sort) ;;
     *) want=$vst ;;
   esac
-  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 KORVANE_CLAP_PATH=$clap LD_DEBUG=files "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 KORVANE_CLAP_PATH=$clap LD_DEBUG=files $run "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$suite failed on the installed libraries"; }
   [ "$(loaded_plugins "$scratch/suite.log")" = "$want" ] ||
     fail "$suite loaded '$(loaded_plugins "$scratch/suite.log")', not $want"

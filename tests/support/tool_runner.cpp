@@ -19,6 +19,12 @@
 
 extern char** environ;
 
+// The emulator a cross build's programs run under, as its words: empty in a
+// native build.
+#ifndef KORVANE_TOOL_EMULATOR
+#define KORVANE_TOOL_EMULATOR
+#endif
+
 namespace korvane::testing {
 namespace {
 
@@ -69,10 +75,14 @@ int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remo
 
 }  // namespace
 
-ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup) {
-    // Everything the child needs is made before fork.
+ToolProcess::ToolProcess(const std::string& tool, const std::vector<std::string>& args, const ChildSetup& setup) {
+    // Everything the child needs is made before fork. A cross build's
+    // programs start through the emulator its tests run under.
+    std::vector<std::string> emulator = {KORVANE_TOOL_EMULATOR};  // empty in a native build
+    const std::string program = emulator.empty() ? tool : emulator.front();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::string& e : emulator) argv.push_back(e.data());
+    argv.push_back(const_cast<char*>(tool.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> environment = environmentWith(setup.environment);
@@ -81,7 +91,7 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
     envp.push_back(nullptr);
     const std::string outPath = capture_ / "stdout", errPath = capture_ / "stderr";
     pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("cannot start " + program);
+    if (pid_ < 0) throw std::runtime_error("cannot start " + tool);
     if (pid_ == 0) startChild(program.c_str(), argv.data(), envp.data(), setup, outPath.c_str(), errPath.c_str());
 }
 
@@ -117,8 +127,14 @@ ToolResult ToolProcess::wait() {
     result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.out = readBytes(capture_ / "stdout");
     result.err = readBytes(capture_ / "stderr");
+    // The emulator's own line about a signal that ended the program.
+    const size_t emulatorLine = result.err.find("qemu: uncaught target signal ");
+    if (toolsRunUnderEmulator() && emulatorLine != std::string::npos)
+        result.err.erase(emulatorLine, result.err.find('\n', emulatorLine) + 1 - emulatorLine);
     return result;
 }
+
+bool toolsRunUnderEmulator() { return !std::vector<std::string>{KORVANE_TOOL_EMULATOR}.empty(); }
 
 ToolResult runTool(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnvironment) {

@@ -49,7 +49,13 @@ struct ChildSetup {
     bool withoutWriteOverride = false;
 };
 
-// A started program. The destructor kills and reaps one still running.
+// Whether the programs started here run under the cross build's emulator
+// (qemu-user): then the child process is the emulator, which loads only
+// libraries of the build's target.
+bool toolsRunUnderEmulator();
+
+// A started program (through the emulator in a cross build). The destructor
+// kills and reaps one still running.
 class ToolProcess {
 public:
     ToolProcess(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup = {});

@@ -1,10 +1,13 @@
 #!/bin/sh
 # Checks korvane-render's manual page: groff formats it without a warning,
 # and it documents exactly the options that `korvane-render --help` lists.
-# Usage: check_man_page.sh KORVANE_RENDER MAN_PAGE
+# Usage: check_man_page.sh MAN_PAGE KORVANE_RENDER (with a cross build's
+# emulator words before it: the command that runs the tool)
 set -eu
 export LC_ALL=C
-tool=$1 page=$2
+page=$1
+shift
+tool=$*
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -15,7 +18,7 @@ if [ -s "$scratch/warnings" ]; then
   exit 1
 fi
 
-"$tool" --help | grep -o -- '--[a-z][a-z-]*' | sort -u >"$scratch/help"
+"$@" --help | grep -o -- '--[a-z][a-z-]*' | sort -u >"$scratch/help"
 grep -v '^\.\\"' "$page" | sed 's/\\-/-/g' | grep -o -- '--[a-z][a-z-]*' | sort -u >"$scratch/page"
 [ -s "$scratch/help" ] || { echo "$tool --help lists no options" >&2; exit 1; }
 if ! cmp -s "$scratch/help" "$scratch/page"; then

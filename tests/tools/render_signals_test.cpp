@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileStalled,
 
 // Before a writer has opened the pipe, the program is blocked opening it.
 TEST_F(StoppedRender, InterruptedWhileWaitingForAWriter) {
+    if (toolsRunUnderEmulator())
+        GTEST_SKIP() << "under the emulator the process's caught signals are the emulator's own, so nothing tells "
+                     << "when the program's handlers are in place";
     ASSERT_EQ(mkfifo((dir_ / "in.wav").c_str(), 0600), 0);
     for (int number : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(number);

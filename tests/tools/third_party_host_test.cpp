@@ -21,6 +21,9 @@ const std::vector<std::string> kEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
 class ThirdPartyPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (toolsRunUnderEmulator())
+            GTEST_SKIP() << kDelayPlugin << " is a library of the build machine, which this cross build's "
+                         << "korvane-render cannot load";
         ASSERT_EQ(access(kDelayPlugin.c_str(), R_OK), 0)
             << kDelayPlugin << " is missing: scripts/setup.sh installs lsp-plugins-vst";
         in_.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;

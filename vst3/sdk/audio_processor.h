@@ -59,7 +59,7 @@ struct ProcessData {
 #include "record_packing_end.h"
 
 // Layouts as a host compiled with the platform's packing lays them out.
-#if defined(_WIN32) || defined(__x86_64__)
+#if defined(_WIN32) || defined(__x86_64__) || defined(__aarch64__)
 static_assert(sizeof(ProcessSetup) == 24 && offsetof(ProcessSetup, sampleRate) == 16, "ProcessSetup layout");
 static_assert(offsetof(AudioBusBuffers, channelBuffers32) == 16, "AudioBusBuffers layout");
 #endif

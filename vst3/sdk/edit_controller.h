@@ -25,7 +25,7 @@ struct ParameterInfo {
 
 #include "record_packing_end.h"
 
-#if defined(_WIN32) || defined(__x86_64__)
+#if defined(_WIN32) || defined(__x86_64__) || defined(__aarch64__)
 static_assert(sizeof(ParameterInfo) == 792 && offsetof(ParameterInfo, defaultNormalizedValue) == 776,
               "ParameterInfo layout");
 #endif
