@@ -197,7 +197,7 @@ TEST(BaseOpcodes, EveryOpcodeAnswersAsThePlatformBase) {
         {effGetErrorText, 0, 0, true, 0},
         {effGetVendorString, 0, 0, true, 1},
         {effGetProductString, 0, 0, true, 1},
-        {effGetVendorVersion, 0, 0, false, 1000},
+        {effGetVendorVersion, 0, 0, false, korvane::product::vstVendorVersion(korvane::product::kVersion)},
         {effVendorSpecific, 0, 0, false, 0},
         {effCanDo, 0, 0, true, -1},
         {effGetTailSize, 0, 0, false, 0},
