@@ -33,4 +33,13 @@ StereoSignal makeExampleSignal(double sampleRate, double seconds) {
     return s;
 }
 
+std::vector<float> interleave(const StereoSignal& signal) {
+    std::vector<float> interleaved(2 * signal.left.size());
+    for (size_t i = 0; i < signal.left.size(); ++i) {
+        interleaved[2 * i] = signal.left[i];
+        interleaved[2 * i + 1] = signal.right[i];
+    }
+    return interleaved;
+}
+
 }  // namespace korvane

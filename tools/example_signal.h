@@ -14,4 +14,7 @@ struct StereoSignal {
 
 StereoSignal makeExampleSignal(double sampleRate = 48000.0, double seconds = 6.0);
 
+// Left and right samples in turn, as sound files hold them.
+std::vector<float> interleave(const StereoSignal& signal);
+
 }  // namespace korvane

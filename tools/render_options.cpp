@@ -238,6 +238,9 @@ std::string renderUsage() {
     }
     text +=
         "  The default Thresh of 1.0 passes audio through unprocessed: lower it to compress.\n"
+        "  What each control does to a sound, with pictures and starting points: the user's\n"
+        "  guide, guide.md in Korvane's documentation (/usr/share/doc/korvane/ from the\n"
+        "  Debian package, share/doc/korvane/ of a cmake --install, docs/ in the sources).\n"
         "  Values are plain decimal numbers (0.25, .5, -1, 2.5e-1).\n"
         "\n"
         "Options:\n"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "atomic_output.h"
 #include "output_container.h"
 
 namespace korvane {
@@ -206,6 +207,19 @@ bool SoundWriter::close(std::string& error) {
         return false;
     }
     return withinLimit(error);
+}
+
+bool writeFloatWav(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate,
+                   std::string& error) {
+    SoundFormat format;
+    format.sampleRate = sampleRate;
+    format.channels = channels;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    AtomicOutput out;
+    SoundWriter writer;
+    return out.begin(path, error) && writer.open(out.fd(), path, format, error) &&
+           writer.write(interleaved.data(), static_cast<int64_t>(interleaved.size()) / channels, error) &&
+           writer.close(error) && out.commit(error);
 }
 
 }  // namespace korvane

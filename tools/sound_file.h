@@ -95,6 +95,12 @@ bool outputFormat(const SoundFormat& input, SampleFormat wanted, SoundFormat& ou
 // True for integer sample encodings, where out-of-range samples are clipped.
 bool isIntegerFormat(int format);
 
+// Writes interleaved 32-bit float frames as a WAV file, whole, through a
+// temporary beside it (atomic_output.h): the target is replaced only when
+// the file is complete.
+bool writeFloatWav(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate,
+                   std::string& error);
+
 // The container's name as libsndfile gives it ("WAV (Microsoft)").
 std::string containerName(int format);
 
