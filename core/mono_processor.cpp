@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "block_coefficients.h"
+#include "coefficient_cache.h"
 #include "floating_point_guard.h"
 #include "loop_form_check.h"
 #include "loop_mode.h"
 #include "mono_processor_avx.h"
 #include "output_shaper.h"
+#include "run_length.h"
 
 namespace korvane {
 
@@ -82,7 +84,7 @@ MonoState freshMonoState() {
 void processMonoBlockOn(LoopForm form, MonoState& state, double sampleRate, ControlSet controls, const float* input,
                         float* output, uint32_t frameCount, uint32_t stride) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
+    const BlockCoefficients& k = cachedBlockCoefficients(state.coefficients, sampleRate, controls);
     if (frameCount == 0) return;
 #if KORVANE_LOOP_AVX
     if (form == LoopForm::kAvx) {

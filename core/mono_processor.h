@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "coefficient_cache.h"
 #include "controls.h"
 #include "gain_computer.h"
 #include "loop_form.h"
@@ -13,10 +14,12 @@ namespace korvane {
 
 // One channel's state, owned by the caller (a kernel, a plug-in instance, a
 // channel of an engine) and carried across calls: the channel's GainState
-// and its generator, noise.
+// and its generator, noise; and its coefficients, kept to save the work of
+// the next call (they change no output).
 struct MonoState {
     GainState gain;
     NoiseState noise;
+    CoefficientCache coefficients{};
 };
 
 // A cleared gain computer and a fresh seed from rand(): a channel's start,

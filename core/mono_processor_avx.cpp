@@ -15,6 +15,7 @@
 #include "avx_lanes.h"
 #include "loop_form_check.h"
 #include "loop_mode.h"
+#include "run_length.h"
 
 namespace korvane {
 

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "block_coefficients.h"
+#include "coefficient_cache.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
 #include "loop_form_check.h"
 #include "loop_mode.h"
 #include "output_shaper.h"
+#include "run_length.h"
 #include "stereo_processor_avx.h"
 
 namespace korvane {
@@ -106,7 +108,7 @@ template <class Sample>
 void runStereo(LoopForm form, StereoState& st, double sampleRate, ControlSet controls, const Sample* const* inputs,
                Sample* const* outputs, int32_t sampleFrames) {
     const FloatingPointGuard fpGuard;  // AVX shares MXCSR with SSE
-    const BlockCoefficients k = computeBlockCoefficients(sampleRate, controls);
+    const BlockCoefficients& k = cachedBlockCoefficients(st.coefficients, sampleRate, controls);
     if (sampleFrames <= 0) return;
 #if KORVANE_LOOP_AVX
     if (form == LoopForm::kAvx) {

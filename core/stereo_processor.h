@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "coefficient_cache.h"
 #include "controls.h"
 #include "gain_computer.h"
 #include "loop_form.h"
@@ -13,10 +14,12 @@
 namespace korvane {
 
 // State owned by the caller (the plug-in instance) and carried across calls.
+// The coefficients it keeps change no output: only what the calls cost.
 struct StereoState {
     GainState gain;
     NoiseState noiseL;
     NoiseState noiseR;
+    CoefficientCache coefficients{};
 };
 
 // A cleared gain computer and fresh seeds from rand(), the left generator's

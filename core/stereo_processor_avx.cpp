@@ -15,6 +15,7 @@
 #include "loop_form_check.h"
 #include "loop_mode.h"
 #include "noise_source.h"
+#include "run_length.h"
 
 namespace korvane {
 

@@ -6,7 +6,9 @@
 //
 // Each plug-in renders the file ROUNDS times (a fresh instance each time) and
 // the fastest round counts; the last column is each one's real-time factor
-// over the first plug-in's.
+// over the first plug-in's. Each run() call is timed on its own, so the
+// clock's own cost of a timed call (measured first, about 20 ns, a
+// nanosecond a frame at 32-frame blocks) is taken off every call's time.
 //
 // Every plug-in gets the first two audio inputs and outputs connected to the
 // file's channels; other audio inputs (side chains) read silence; atom
@@ -22,6 +24,7 @@
 #include <lv2/urid/urid.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -219,6 +222,18 @@ double render(LilvWorld* world, const Nodes& n, UridMap& urids, const std::strin
     return seconds;
 }
 
+// The seconds an empty timed region takes (the two clock reads), the median
+// of many.
+double clockCost() {
+    std::vector<double> samples(200001);
+    for (double& sample : samples) {
+        const auto start = std::chrono::steady_clock::now();
+        sample = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,14 +267,20 @@ int main(int argc, char** argv) {
     const double audioSeconds = static_cast<double>(in.frames) / in.rate;
     int failures = 0;
     double firstFactor = 0.0;
-    std::printf("%d s of stereo audio at %d Hz, blocks of %u frames, fastest of %d rounds\n",
-                static_cast<int>(audioSeconds), in.rate, block, rounds);
+    const double perCall = clockCost();
+    const double calls = std::ceil(static_cast<double>(in.frames) / block);
+    std::printf(
+        "%d s of stereo audio at %d Hz, blocks of %u frames, fastest of %d rounds; %.1f ns of clock per call "
+        "taken off\n",
+        static_cast<int>(audioSeconds), in.rate, block, rounds, perCall * 1e9);
     std::printf("%-52s %10s %10s %10s %10s\n", "plug-in", "run() s", "ns/frame", "RT factor", "vs first");
     for (int k = i + 1; k < argc; ++k) {
         double best = -1.0;
         for (int r = 0; r < rounds; ++r) {
-            const double s = render(world, nodes, urids, argv[k], in, block, k == i + 1 && r == 0 ? outPath : nullptr);
-            if (s < 0) break;
+            const double timed =
+                render(world, nodes, urids, argv[k], in, block, k == i + 1 && r == 0 ? outPath : nullptr);
+            if (timed < 0) break;
+            const double s = timed - calls * perCall;
             if (best < 0 || s < best) best = s;
         }
         if (best < 0) {

@@ -46,15 +46,37 @@ private:
     uint16_t x87_;
 };
 
+// Whatever the caller's state, the arithmetic runs with ours, and the caller
+// gets back its own controls and exception flags, even when the arithmetic
+// raised flags.
 TEST(FloatingPointGuard, SetsWhatTheArithmeticNeedsAndRestoresTheCaller) {
-    const HostEnvironment host;
-    {
-        const FloatingPointGuard guard;
-        EXPECT_EQ(_mm_getcsr() & ~0x3Fu, kWantedMxcsr);  // the low bits are the sticky flags
-        EXPECT_EQ(readX87ControlWord(), kWantedX87ControlWord);
+    struct Caller {
+        const char* what;
+        HostState state;
+    };
+    const Caller callers[] = {
+        {"a host's own settings", {kHostMxcsr, kHostX87}},
+        {"ours, no flags", {kWantedMxcsr, kWantedX87ControlWord}},
+        {"ours, inexact flag set", {kWantedMxcsr | 0x20u, kWantedX87ControlWord}},
+        {"ours, every flag set", {kWantedMxcsr | 0x3Fu, kWantedX87ControlWord}},
+        {"only flush-to-zero differs", {kWantedMxcsr | 0x8000u, kWantedX87ControlWord}},
+        {"only the x87 precision differs", {kWantedMxcsr, 0x027Fu}},
+    };
+    for (const Caller& caller : callers) {
+        const HostEnvironment host(caller.state);
+        {
+            const FloatingPointGuard guard;
+            // The low six bits are the sticky flags.
+            EXPECT_EQ(_mm_getcsr() & ~0x3Fu, kWantedMxcsr) << caller.what;
+            EXPECT_EQ(readX87ControlWord(), kWantedX87ControlWord) << caller.what;
+            volatile double zero = 0.0;
+            volatile double quotient = 1.0 / zero;  // raises the divide-by-zero flag
+            (void)quotient;
+            EXPECT_NE(_mm_getcsr() & 0x04u, 0u) << caller.what;
+        }
+        EXPECT_EQ(_mm_getcsr(), caller.state.mxcsr) << caller.what;
+        EXPECT_EQ(readX87ControlWord(), caller.state.x87) << caller.what;
     }
-    EXPECT_EQ(_mm_getcsr(), kHostMxcsr);
-    EXPECT_EQ(readX87ControlWord(), kHostX87);
 }
 #else
 // The caller's FPCR as a host may leave it: flush-to-zero, default NaN,

@@ -227,6 +227,87 @@ TEST_P(ProcessorDifferentialMono, DitherMovesFloatsBesideARoundingBoundary) {
     }
 }
 
+// Each processor state keeps its coefficients between calls. A change of any
+// one control (by as little as a step of one float) or of the rate between
+// two calls must reach the second call, at every block size, and two
+// instances on different settings, called in turn, must not see each
+// other's: every call is held to the plain form, which works its
+// coefficients out afresh each time.
+struct SettingChange {
+    const char* what;
+    ControlSet before, after;
+    double rateBefore, rateAfter;
+};
+const SettingChange kSettingChanges[] = {
+    {"Thresh", {0.5f, 0.3f, 0.6f, 0.8f}, {0.3f, 0.3f, 0.6f, 0.8f}, 48000.0, 48000.0},
+    {"Thresh by one float", {0.5f, 0.3f, 0.6f, 0.8f}, {0.50000006f, 0.3f, 0.6f, 0.8f}, 48000.0, 48000.0},
+    {"Attack", {0.5f, 0.3f, 0.6f, 0.8f}, {0.5f, 0.9f, 0.6f, 0.8f}, 48000.0, 48000.0},
+    {"Release", {0.5f, 0.3f, 0.6f, 0.8f}, {0.5f, 0.3f, 0.1f, 0.8f}, 48000.0, 48000.0},
+    {"Inv/Wet within wet mode", {0.5f, 0.3f, 0.6f, 0.8f}, {0.5f, 0.3f, 0.6f, 0.7f}, 48000.0, 48000.0},
+    {"Inv/Wet to inverse mode", {0.5f, 0.3f, 0.6f, 0.8f}, {0.5f, 0.3f, 0.6f, 0.3f}, 48000.0, 48000.0},
+    {"Thresh to bypass", {0.5f, 0.3f, 0.6f, 0.8f}, {1.0f, 0.3f, 0.6f, 0.8f}, 48000.0, 48000.0},
+    {"Thresh from NaN", {NAN, 0.3f, 0.6f, 0.3f}, {0.5f, 0.3f, 0.6f, 0.3f}, 48000.0, 48000.0},
+    {"sample rate", {0.5f, 0.3f, 0.6f, 0.8f}, {0.5f, 0.3f, 0.6f, 0.8f}, 48000.0, 44100.0},
+};
+const int32_t kChangeBlocks[] = {1, 2, 3, 5, 16, 31, 32, 64, 65, 128, 512, 2048};
+
+// The first index where the outputs disagree (see agree), or -1.
+long firstDisagreement(const std::vector<float>& fast, const std::vector<float>& plain) {
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        if (!agree(fast[i], plain[i])) return static_cast<long>(i);
+    return -1;
+}
+
+TEST_P(ProcessorDifferentialStereo, ASettingChangedBetweenCallsTakesEffectOnTheNextCall) {
+    for (const SettingChange& change : kSettingChanges) {
+        for (int32_t frames : kChangeBlocks) {
+            const std::vector<float> l = noiseAboveGuard(frames, 31, 0.9), r = noiseAboveGuard(frames, 32, 0.9);
+            const float* in[2] = {l.data(), r.data()};
+            // Two instances, a and b, on the settings the other way round.
+            StereoState fast[2] = {warmState(), warmState()}, plain[2] = {warmState(), warmState()};
+            for (int call = 0; call < 4; ++call) {
+                for (int instance = 0; instance < 2; ++instance) {
+                    const bool after = (call + instance) % 2 == 1;
+                    const ControlSet c = after ? change.after : change.before;
+                    const double rate = after ? change.rateAfter : change.rateBefore;
+                    std::vector<float> fl(frames), fr(frames), pl(frames), pr(frames);
+                    float* fout[2] = {fl.data(), fr.data()};
+                    float* pout[2] = {pl.data(), pr.data()};
+                    processStereoBlockOn(GetParam(), fast[instance], rate, c, in, fout, frames);
+                    reference::processStereoBlock(plain[instance], rate, c, in, pout, frames);
+                    ASSERT_EQ(firstDisagreement(fl, pl), -1)
+                        << change.what << ", " << frames << " frames, call " << call << ", instance " << instance;
+                    ASSERT_EQ(firstDisagreement(fr, pr), -1) << change.what << ", " << frames << " frames";
+                    ASSERT_TRUE(agree(fast[instance].gain, plain[instance].gain)) << change.what << ", " << frames;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(ProcessorDifferentialMono, ASettingChangedBetweenCallsTakesEffectOnTheNextCall) {
+    for (const SettingChange& change : kSettingChanges) {
+        for (int32_t frames : kChangeBlocks) {
+            const std::vector<float> in = noiseAboveGuard(frames, 33, 0.9);
+            MonoState fast[2] = {{warmState().gain, 4294934529u}, {warmState().gain, 4294934529u}};
+            MonoState plain[2] = {fast[0], fast[1]};
+            for (int call = 0; call < 4; ++call) {
+                for (int instance = 0; instance < 2; ++instance) {
+                    const bool after = (call + instance) % 2 == 1;
+                    const ControlSet c = after ? change.after : change.before;
+                    const double rate = after ? change.rateAfter : change.rateBefore;
+                    std::vector<float> f(frames), p(frames);
+                    processMonoBlockOn(GetParam(), fast[instance], rate, c, in.data(), f.data(), frames, 1);
+                    reference::processMonoBlock(plain[instance], rate, c, in.data(), p.data(), frames, 1);
+                    ASSERT_EQ(firstDisagreement(f, p), -1)
+                        << change.what << ", " << frames << " frames, call " << call << ", instance " << instance;
+                    ASSERT_TRUE(agree(fast[instance].gain, plain[instance].gain)) << change.what << ", " << frames;
+                }
+            }
+        }
+    }
+}
+
 TEST_P(ProcessorDifferentialStereo, MatchesThePlainFormBitForBit) { stereoRounds(GetParam(), true, 1); }
 TEST_P(ProcessorDifferentialStereo, WithNonFiniteControls) { stereoRounds(GetParam(), false, 2); }
 TEST_P(ProcessorDifferentialMono, MatchesThePlainFormBitForBit) { monoRounds(GetParam(), true, 3); }
