@@ -5,9 +5,11 @@
 //         does, driven through its AEffect record);
 //   vst3  IAudioProcessor::process of the built VST3 library;
 //   lv2   run of the built LV2 library's stereo plug-in;
+//   clap  process of the built Korvane.clap's stereo plug-in ("Korvane"),
+//         loaded through clap_entry, with an empty event list;
 //   au    the Audio Unit's render over the framework stand-ins, two
 //         channels, its input pulled from host memory by a render callback;
-//   core  processStereoBlock (what vst2, vst3 and lv2 call), and
+//   core  processStereoBlock (what vst2, vst3, lv2 and clap call), and
 //         processMonoBlock once per channel (what the Audio Unit's kernels
 //         call).
 // Every call is stereo 32-bit at 48 kHz on the heavy workload of the
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "au_host.h"
+#include "clap_test_host.h"
 #include "controls.h"
 #include "mono_processor.h"
 #include "plugin_description.h"
@@ -125,6 +128,20 @@ void lv2(benchmark::State& bs, int frames) {
     timeCalls(bs, b, [&] { plugin.run(static_cast<uint32_t>(frames)); });
 }
 
+void clap(benchmark::State& bs, int frames) {
+    StereoBuffers b;
+    const auto instance = claphost::Instance::create(claphost::kStereoId);
+    if (!instance || !instance->activate(kRate, static_cast<uint32_t>(frames)))
+        return bs.SkipWithError("Korvane.clap gave no active instance");
+    // The controls arrive once, with a first call, as a host sends a change.
+    claphost::EventList changes;
+    for (int i = 0; i < kNumControls; ++i)
+        changes.value(0, static_cast<clap_id>(i), static_cast<double>(controlValue(kHeavy, i)));
+    const auto n = static_cast<uint32_t>(frames);
+    instance->process(b.inputs, b.outputs, 2, n, &changes);
+    timeCalls(bs, b, [&] { instance->process(b.inputs, b.outputs, 2, n); });
+}
+
 // The Audio Unit's input: the host's buffers, handed over without a copy.
 OSStatus supplyInput(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
                      AudioBufferList* data) {
@@ -164,10 +181,8 @@ struct Shell {
     const char* core;  // the core calls it makes
 };
 const Shell kShells[] = {
-    {"vst2", vst2, "stereo"},
-    {"vst3", vst3, "stereo"},
-    {"lv2", lv2, "stereo"},
-    {"au", au, "mono-pair"},
+    {"vst2", vst2, "stereo"}, {"vst3", vst3, "stereo"}, {"lv2", lv2, "stereo"},
+    {"clap", clap, "stereo"}, {"au", au, "mono-pair"},
 };
 
 std::string benchName(const std::string& what, int block) { return what + "/" + std::to_string(block); }
@@ -201,7 +216,6 @@ public:
                             (whole - core) / block);
             }
         }
-        std::printf("clap: no CLAP shell in this build\n");
     }
 };
 

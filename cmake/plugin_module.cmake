@@ -17,7 +17,8 @@
 # Symbols are hidden unless a source marks them for export; the export list
 # is generated from EXPORTS. On Windows everything is linked statically, so
 # the library imports only Windows' own KERNEL32 and msvcrt. Elsewhere nothing
-# may stay undefined.
+# may stay undefined. A macOS bundle (BUNDLE set on the target before the
+# call) is signed ad hoc after each build.
 function(korvane_plugin_module target)
   cmake_parse_arguments(arg "BUNDLE_ARCH_FOLDER" "OUTPUT_NAME;SUFFIX;OUTPUT_DIRECTORY;COMPONENT;DESTINATION"
                         "EXPORTS" ${ARGN})
@@ -75,6 +76,15 @@ function(korvane_plugin_module target)
     endif()
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list_file})
+
+  # A macOS bundle (the caller set BUNDLE) is signed ad hoc once built:
+  # Apple Silicon loads only signed code, and this signature is enough.
+  get_target_property(is_bundle ${target} BUNDLE)
+  if(APPLE AND is_bundle)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND codesign --force --sign - --timestamp=none $<TARGET_BUNDLE_DIR:${target}>
+      VERBATIM)
+  endif()
 
   if(arg_COMPONENT)
     install(TARGETS ${target}

@@ -11,7 +11,7 @@ sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files '*.cpp' '*.h' '*.inc'
   else
-    find core vst vst3 au lv2 tools tests bench -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) | sort
+    find core vst vst3 au lv2 clap tools tests bench -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) | sort
   fi
 }
 

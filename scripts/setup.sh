@@ -13,7 +13,7 @@ native=(
   lv2-dev lilv-utils sordi lv2file liblilv-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   file lintian man-db groff-base
-  ardour
+  ardour qtractor
   qemu-user binutils-aarch64-linux-gnu lld
 )
 # The aarch64 build: clang cross-compiles over Debian's arm64 libraries

@@ -29,11 +29,18 @@ else
 fi
 echo "$au_note"
 
+# The CLAP headers: a local copy of the pinned tree when there is one, so
+# FetchContent downloads nothing.
+clap_source=()
+if [ -f ../shared/third_party/clap/include/clap/clap.h ]; then
+  clap_source=(-DFETCHCONTENT_SOURCE_DIR_CLAP="$(cd ../shared/third_party/clap && pwd)")
+fi
+
 run_preset() {
   local p=$1
   echo "=== $p ==="
   if [ "$p" = fuzz ]; then run_fuzz; return; fi
-  cmake --preset "$p" -DKORVANE_AU_SDK_DIR="$au_sdk" >/dev/null
+  cmake --preset "$p" -DKORVANE_AU_SDK_DIR="$au_sdk" "${clap_source[@]}" >/dev/null
   cmake --build --preset "$p"
   case $p in
     # Wine now and then fails to start a test program at all ("ShellExecuteEx
@@ -44,13 +51,13 @@ run_preset() {
   esac
 }
 
-# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3), each for a
-# bounded time.
+# libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3, CLAP), each
+# for a bounded time.
 run_fuzz() {
-  cmake --preset fuzz >/dev/null
+  cmake --preset fuzz "${clap_source[@]}" >/dev/null
   cmake --build --preset fuzz
   local corpus target
-  for target in vst/vst_fuzz vst3/vst3_fuzz; do
+  for target in vst/vst_fuzz vst3/vst3_fuzz clap/clap_fuzz; do
     corpus=$(mktemp -d)
     "./build/fuzz/tests/$target" -max_total_time="${KORVANE_FUZZ_SECONDS:-45}" -max_len=2048 \
       -print_final_stats=1 "$corpus"
@@ -84,7 +91,9 @@ package_windows() {
     Korvane64.dll x86_64-w64-mingw32-objdump build/mingw64/tests/vst/vst_tests.exe \
     Korvane32.dll i686-w64-mingw32-objdump build/mingw32/tests/vst/vst_tests.exe \
     Korvane.vst3/Contents/x86_64-win/Korvane.vst3 x86_64-w64-mingw32-objdump build/mingw64/tests/vst3/vst3_tests.exe \
-    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe
+    Korvane.vst3/Contents/x86-win/Korvane.vst3 i686-w64-mingw32-objdump build/mingw32/tests/vst3/vst3_tests.exe \
+    clap64/Korvane.clap x86_64-w64-mingw32-objdump build/mingw64/tests/clap/clap_tests.exe \
+    clap32/Korvane.clap i686-w64-mingw32-objdump build/mingw32/tests/clap/clap_tests.exe
 }
 
 windows_built=""

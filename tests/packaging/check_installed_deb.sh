@@ -2,8 +2,9 @@
 # Runs what the Debian package installed, from the scratch root it was
 # unpacked into: korvane-render (its help, its manual page, and a render that
 # must load the installed plug-in and match the build's own render bit for
-# bit), the LV2 bundle in lv2ls and lv2info, and the VST 2.4 and VST3 test
-# suites on the installed libraries (the VST3 suite loads both).
+# bit), the LV2 bundle in lv2ls and lv2info, and the VST 2.4, VST3 and CLAP
+# test suites on the installed libraries (the VST3 and CLAP suites load the
+# VST 2.4 library beside their own).
 # The installed korvane-render holds no path of the source or build folders
 # (it must never load a plug-in from there), and a copy of it with no plug-in
 # where it installs fails with a clear message.
@@ -22,11 +23,13 @@ fail() { echo "installed package: $*" >&2; exit 1; }
 render=$root/usr/bin/korvane-render
 vst=$(realpath "$root/usr/lib/vst/Korvane.so")
 vst3=$(realpath "$root/usr/lib/vst3/Korvane.vst3/Contents/$vst3_arch/Korvane.so")
+clap=$(realpath "$root/usr/lib/clap/Korvane.clap")
 bundle=$root/usr/lib/lv2/korvane.lv2
 
-# The Korvane.so files a program loaded, as LD_DEBUG=files reports them.
+# The Korvane.so and Korvane.clap files a program loaded, as LD_DEBUG=files
+# reports them.
 loaded_plugins() {
-  sed -n 's/.*file=\([^ ]*Korvane\.so\) .*/\1/p' "$1" | xargs -r realpath | sort -u
+  sed -n 's/.*file=\([^ ]*Korvane\.\(so\|clap\)\) .*/\1/p' "$1" | xargs -r realpath | sort -u
 }
 
 $run "$render" --help >"$scratch/help" || fail "korvane-render --help failed"
@@ -74,12 +77,13 @@ done
 for suite in "$@"; do
   case $(basename "$suite") in
     vst3_*) want=$(printf '%s\n' "$vst" "$vst3" | sort) ;;
+    clap_*) want=$(printf '%s\n' "$vst" "$clap" | sort) ;;
     *) want=$vst ;;
   esac
-  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 LD_DEBUG=files $run "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
+  KORVANE_VST_PATH=$vst KORVANE_VST3_PATH=$vst3 KORVANE_CLAP_PATH=$clap LD_DEBUG=files $run "$suite" >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$suite failed on the installed libraries"; }
   [ "$(loaded_plugins "$scratch/suite.log")" = "$want" ] ||
     fail "$suite loaded '$(loaded_plugins "$scratch/suite.log")', not $want"
   echo "$(basename "$suite") on $(echo $want): $(tail -1 "$scratch/suite.out")"
 done
-echo "installed package: korvane-render, its manual page, the LV2 bundle and the VST and VST3 plug-ins work"
+echo "installed package: korvane-render, its manual page, the LV2 bundle and the VST, VST3 and CLAP plug-ins work"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks the Windows archive: its files (in one top folder named after the
 # archive), README.txt with Windows line ends naming every library, and each
-# archived library (a VST 2.4 .dll or a VST3 .vst3) with the export and
+# archived library (a VST 2.4 .dll, a VST3 .vst3 or a .clap) with the export and
 # import check and its build's test suite, run under Wine on the archived copy.
 # Usage: check_windows_zip.sh ARCHIVE.zip EXPECTED_FILES [LIBRARY OBJDUMP SUITE.exe]...
 set -eu
@@ -35,12 +35,13 @@ while [ $# -ge 3 ]; do
   # The suite takes its library from KORVANE_VST_PATH or KORVANE_VST3_PATH
   # (empty: the build's own).
   case $dll in
-    *.vst3) vst_path="" vst3_path="Z:$dll" exports="GetPluginFactory InitDll ExitDll" ;;
-    *) vst_path="Z:$dll" vst3_path="" exports="VSTPluginMain main" ;;
+    *.vst3) vst_path="" vst3_path="Z:$dll" clap_path="" exports="GetPluginFactory InitDll ExitDll" ;;
+    *.clap) vst_path="" vst3_path="" clap_path="Z:$dll" exports="clap_entry" ;;
+    *) vst_path="Z:$dll" vst3_path="" clap_path="" exports="VSTPluginMain main" ;;
   esac
   # shellcheck disable=SC2086
   sh "$here/../support/check_exports.sh" pe "$dll" "$objdump" $exports
-  KORVANE_VST_PATH=$vst_path KORVANE_VST3_PATH=$vst3_path WINEDEBUG=+loaddll wine_run wine "$suite" \
+  KORVANE_VST_PATH=$vst_path KORVANE_VST3_PATH=$vst3_path KORVANE_CLAP_PATH=$clap_path WINEDEBUG=+loaddll wine_run wine "$suite" \
     >"$scratch/suite.out" 2>"$scratch/suite.log" ||
     { cat "$scratch/suite.out" >&2; fail "$(basename "$suite") failed on the archived $(basename "$dll")"; }
   loaded=$(grep -i "Loaded .*$(basename "$dll")" "$scratch/suite.log" | tr -s '\\' / || true)

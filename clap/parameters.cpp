@@ -1,0 +1,53 @@
+#include "parameters.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "controls.h"
+#include "display_text.h"
+
+namespace korvane::clapshell {
+
+bool describeParameter(uint32_t index, clap_param_info_t& info) {
+    if (!isControlIndex(index)) return false;
+    const ControlInfo& control = kControls[index];
+    info = {};
+    info.id = index;
+    info.flags = CLAP_PARAM_IS_AUTOMATABLE;
+    info.cookie = nullptr;
+    std::strncpy(info.name, control.name, sizeof info.name - 1);
+    info.min_value = static_cast<double>(control.minValue);
+    info.max_value = static_cast<double>(control.maxValue);
+    info.default_value = static_cast<double>(control.defaultValue);
+    return true;
+}
+
+bool parameterText(clap_id id, double value, char* out, uint32_t capacity) {
+    if (!isControlIndex(id) || !out || capacity < kDisplayLength + 1) return false;
+    formatDisplayText(static_cast<float>(value), out, kDisplayLength);
+    return true;
+}
+
+bool parameterFromText(clap_id id, const char* text, double& value) {
+    double normalized = 0.0;
+    if (!isControlIndex(id) || !text || !parseNormalizedText(text, normalized)) return false;
+    // The value is kept as a float, and its text is truncated: the float
+    // nearest a typed "0.008009" may lie below it and show as "0.008008".
+    // The smallest float at or above the number shows the digits typed.
+    float stored = static_cast<float>(normalized);
+    if (static_cast<double>(stored) < normalized)
+        stored = std::nextafter(stored, std::numeric_limits<float>::infinity());
+    value = static_cast<double>(stored);
+    return true;
+}
+
+float clampedParameterValue(clap_id id, double value) {
+    const ControlInfo& control = kControls[id];
+    const double low = static_cast<double>(control.minValue), high = static_cast<double>(control.maxValue);
+    // Written so that NaN, which fails every comparison, takes the minimum.
+    const double clamped = value >= low ? (value <= high ? value : high) : low;
+    return static_cast<float>(clamped);
+}
+
+}  // namespace korvane::clapshell
