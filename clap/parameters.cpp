@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "controls.h"
 #include "display_text.h"
@@ -52,13 +51,7 @@ bool parameterText(clap_id id, double value, char* out, uint32_t capacity) {
 bool parameterFromText(clap_id id, const char* text, double& value) {
     double normalized = 0.0;
     if (!isControlIndex(id) || !text || !parseNormalizedText(text, normalized)) return false;
-    // The value is kept as a float, and its text is truncated: the float
-    // nearest a typed "0.008009" may lie below it and show as "0.008008".
-    // The smallest float at or above the number shows the digits typed.
-    float stored = static_cast<float>(normalized);
-    if (static_cast<double>(stored) < normalized)
-        stored = std::nextafter(stored, std::numeric_limits<float>::infinity());
-    value = static_cast<double>(stored);
+    value = normalized;
     return true;
 }
 

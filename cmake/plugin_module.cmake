@@ -6,13 +6,17 @@
 #   OUTPUT_NAME <name> [SUFFIX <suffix>]
 #   EXPORTS <name>...
 #   [OUTPUT_DIRECTORY <dir>] [BUNDLE_ARCH_FOLDER]
+#   [MACOS_BUNDLE <extension> BUNDLE_ID <identifier>]
 #   [COMPONENT <component> DESTINATION <dir>])
 #
 # The target is a MODULE or SHARED library made by the caller. EXPORTS are
 # its entry names; on Windows `alias=name` exports `name` under a second name
 # as well. BUNDLE_ARCH_FOLDER puts the library in Contents/<arch> below
 # OUTPUT_DIRECTORY and below DESTINATION (korvane_bundle_arch). Without
-# COMPONENT nothing is installed.
+# COMPONENT nothing is installed. MACOS_BUNDLE makes the library a macOS
+# bundle (<name>.<extension>/Contents/MacOS/<name>) with a plain plug-in
+# Info.plist (cmake/plugin_bundle_Info.plist.in) naming BUNDLE_ID; it is
+# ignored elsewhere.
 #
 # Symbols are hidden unless a source marks them for export; the export list
 # is generated from EXPORTS. On Windows everything is linked statically, so
@@ -20,8 +24,8 @@
 # may stay undefined. A macOS bundle (BUNDLE set on the target before the
 # call) is signed ad hoc after each build.
 function(korvane_plugin_module target)
-  cmake_parse_arguments(arg "BUNDLE_ARCH_FOLDER" "OUTPUT_NAME;SUFFIX;OUTPUT_DIRECTORY;COMPONENT;DESTINATION"
-                        "EXPORTS" ${ARGN})
+  cmake_parse_arguments(arg "BUNDLE_ARCH_FOLDER"
+                        "OUTPUT_NAME;SUFFIX;OUTPUT_DIRECTORY;MACOS_BUNDLE;BUNDLE_ID;COMPONENT;DESTINATION" "EXPORTS" ${ARGN})
   if(NOT arg_OUTPUT_NAME OR NOT arg_EXPORTS OR arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "korvane_plugin_module(${target}): OUTPUT_NAME and EXPORTS are needed "
                         "(unknown arguments: '${arg_UNPARSED_ARGUMENTS}')")
@@ -35,6 +39,17 @@ function(korvane_plugin_module target)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(DEFINED arg_SUFFIX)
     set_target_properties(${target} PROPERTIES SUFFIX "${arg_SUFFIX}")
+  endif()
+  if(APPLE AND arg_MACOS_BUNDLE)
+    if(NOT arg_BUNDLE_ID)
+      message(FATAL_ERROR "korvane_plugin_module(${target}): MACOS_BUNDLE needs a BUNDLE_ID")
+    endif()
+    set(korvane_bundle_executable ${arg_OUTPUT_NAME})
+    set(korvane_bundle_id ${arg_BUNDLE_ID})
+    set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/plugin_bundle_Info.plist.in ${plist} @ONLY)
+    set_target_properties(${target} PROPERTIES
+      BUNDLE TRUE BUNDLE_EXTENSION ${arg_MACOS_BUNDLE} MACOSX_BUNDLE_INFO_PLIST ${plist})
   endif()
 
   set(arch_folder "")

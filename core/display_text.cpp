@@ -153,7 +153,10 @@ bool parseNormalizedText(const char* text, double& normalized) {
     if (!parseDisplayText(text, value) || !std::isfinite(value)) return false;
     // A value that is not finite is refused; the clamp is written so that
     // NaN could not pass it either. -0 becomes 0.
-    normalized = value > 1.0 ? 1.0 : value > 0.0 ? value : 0.0;
+    const double clamped = value > 1.0 ? 1.0 : value > 0.0 ? value : 0.0;
+    float stored = static_cast<float>(clamped);
+    if (static_cast<double>(stored) < clamped) stored = std::nextafter(stored, 2.0f);
+    normalized = static_cast<double>(stored);
     return true;
 }
 

@@ -25,8 +25,11 @@ void formatDisplayText(float value, char* text, int maxLen);
 bool parseDisplayText(const char* text, double& value);
 
 // Typed text as a normalised control value: parseDisplayText's number
-// clamped into 0..1 (0 for -0). False, and normalized untouched, for text
-// it refuses.
+// clamped into 0..1 (0 for -0), as the smallest float at or above it. The
+// controls are kept as floats and shown truncated, so the float nearest the
+// number could show one digit lower ("0.008009" as "0.008008"); this one
+// shows the digits typed. False, and normalized untouched, for text it
+// refuses.
 bool parseNormalizedText(const char* text, double& normalized);
 
 }  // namespace korvane

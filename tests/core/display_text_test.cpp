@@ -75,7 +75,9 @@ TEST(ParseDisplayText, EveryValueIsFinite) {
 
 TEST(ParseNormalizedText, ClampsIntoTheRangeAndRefusesWhatIsNoNumber) {
     const Case cases[] = {
-        {"0.381999", true, 0.381999},
+        // The smallest float at or above: the nearest, 0.38199898600578308, shows as "0.381998".
+        {"0.381999", true, 0.38199901580810547},
+        {"0.008009", true, 0.0080090006813406944},
         {"1", true, 1.0},
         {"1.5", true, 1.0},
         {"1e300", true, 1.0},

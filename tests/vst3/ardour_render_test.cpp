@@ -233,9 +233,17 @@ TEST_F(ArdourRender, OutputIsKorvaneRendersWithinArdoursOwnDeviation) {
             controls.push_back(options[i]);
             controls.push_back(number(c.values[i]));
         }
-        const Sound ardour = renderInArdour(plugin);
         const Sound reference = renderWithKorvaneRender(controls);
-        const Difference d = compare(ardour, reference, own.largest);
+        Difference d = compare(renderInArdour(plugin), reference, own.largest);
+        // On a loaded machine Ardour's dummy backend now and then runs the
+        // plug-in on other cycles than it exports (seen once in many runs:
+        // every sample off, as from a shifted start). One more render tells
+        // that apart from a fault, which repeats.
+        if (d.beyond != 0) {
+            std::printf("%s: %lld samples off (largest %.3g); rendering in Ardour once more\n", c.name,
+                        static_cast<long long>(d.beyond), d.largest);
+            d = compare(renderInArdour(plugin), reference, own.largest);
+        }
         std::printf("%s: largest difference %.3g in %lld of %zu samples\n", c.name, d.largest,
                     static_cast<long long>(d.samples), reference.samples.size());
         EXPECT_EQ(d.beyond, 0);

@@ -106,17 +106,34 @@ TEST(Vst3Parameters, TextReadsBackAsAValue) {
         tresult answer;
         double value;
     };
-    // Zero digits read as zero whatever the exponent; a number beyond a
-    // double's range is refused.
+    // A value is the smallest float at or above the number; zero digits read
+    // as zero whatever the exponent; a number beyond a double's range is
+    // refused.
     const Case cases[] = {
-        {"0.250000", kResultOk, 0.25}, {"0.381999", kResultOk, 0.381999}, {"1.000000", kResultOk, 1.0},
-        {"0", kResultOk, 0.0},         {" .5 ", kResultOk, 0.5},          {"+0.75", kResultOk, 0.75},
-        {"1e-1", kResultOk, 0.1},      {"2.5E-01", kResultOk, 0.25},      {"1.5", kResultOk, 1.0},
-        {"-0.50000", kResultOk, 0.0},  {"12.50000", kResultOk, 1.0},      {"", kResultFalse, 0},
-        {"abc", kResultFalse, 0},      {"0.5x", kResultFalse, 0},         {".", kResultFalse, 0},
-        {"1e", kResultFalse, 0},       {"0,5", kResultFalse, 0},          {"nan", kResultFalse, 0},
-        {"0e400", kResultOk, 0.0},     {"0.0e999", kResultOk, 0.0},       {"-0e9999", kResultOk, 0.0},
-        {"00000e500", kResultOk, 0.0}, {"1e400", kResultFalse, 0},        {"-1e400", kResultFalse, 0},
+        {"0.250000", kResultOk, 0.25},
+        {"0.381999", kResultOk, 0.38199901580810547},
+        {"1.000000", kResultOk, 1.0},
+        {"0", kResultOk, 0.0},
+        {" .5 ", kResultOk, 0.5},
+        {"+0.75", kResultOk, 0.75},
+        {"1e-1", kResultOk, 0.10000000149011612},
+        {"2.5E-01", kResultOk, 0.25},
+        {"1.5", kResultOk, 1.0},
+        {"-0.50000", kResultOk, 0.0},
+        {"12.50000", kResultOk, 1.0},
+        {"", kResultFalse, 0},
+        {"abc", kResultFalse, 0},
+        {"0.5x", kResultFalse, 0},
+        {".", kResultFalse, 0},
+        {"1e", kResultFalse, 0},
+        {"0,5", kResultFalse, 0},
+        {"nan", kResultFalse, 0},
+        {"0e400", kResultOk, 0.0},
+        {"0.0e999", kResultOk, 0.0},
+        {"-0e9999", kResultOk, 0.0},
+        {"00000e500", kResultOk, 0.0},
+        {"1e400", kResultFalse, 0},
+        {"-1e400", kResultFalse, 0},
     };
     instance->start(kSample32, 48000.0);
     for (const Case& k : cases) {
@@ -144,6 +161,14 @@ TEST(Vst3Parameters, TextReadsBackAsAValue) {
         double back = -1.0;
         ASSERT_EQ(c.getParamValueByString(0, text.data(), back), kResultOk);
         EXPECT_EQ(back, v);
+    }
+    // A typed text shows again as typed, also where the float nearest its
+    // number would show one digit lower.
+    for (const char* typed : {"0.008009", "0.381999", "0.100000", "0.999999"}) {
+        std::vector<char16> text = vst3host::toString16(typed);
+        double back = -1.0;
+        ASSERT_EQ(c.getParamValueByString(0, text.data(), back), kResultOk);
+        EXPECT_EQ(displayOf(c, 0, back), typed);
     }
     std::vector<char16> text = vst3host::toString16("0.5");
     double value = 0;
