@@ -34,6 +34,7 @@ public:
     void run(const ControlSet& values, float* const* inputs, float* const* outputs, uint32_t offset, uint32_t frames) {
         processMonoBlock(state_, rate_, values, inputs[0] + offset, outputs[0] + offset, frames, 1);
     }
+    double gainChange() const { return state_.gainChange; }
 
 private:
     AtomicControls controls_;

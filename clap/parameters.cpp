@@ -5,10 +5,22 @@
 
 #include "controls.h"
 #include "display_text.h"
+#include "gain_change.h"
 
 namespace korvane::clapshell {
 
 bool describeParameter(uint32_t index, clap_param_info_t& info) {
+    if (index == kGainChangeId) {
+        info = {};
+        info.id = kGainChangeId;
+        info.flags = CLAP_PARAM_IS_READONLY;
+        info.cookie = nullptr;
+        std::strncpy(info.name, "Gain Change", sizeof info.name - 1);
+        info.min_value = static_cast<double>(kGainChangeMinDb);
+        info.max_value = static_cast<double>(kGainChangeMaxDb);
+        info.default_value = 0.0;
+        return true;
+    }
     if (!isControlIndex(index)) return false;
     const ControlInfo& control = kControls[index];
     info = {};
@@ -23,6 +35,14 @@ bool describeParameter(uint32_t index, clap_param_info_t& info) {
 }
 
 bool parameterText(clap_id id, double value, char* out, uint32_t capacity) {
+    if (id == kGainChangeId) {
+        char number[kGainChangeTextSize];
+        formatGainChangeText(static_cast<float>(value), number, sizeof number);
+        if (!out || std::strlen(number) + sizeof " dB" > capacity) return false;
+        std::strcpy(out, number);
+        std::strcat(out, " dB");
+        return true;
+    }
     if (!isControlIndex(id) || !out || capacity < kDisplayLength + 1) return false;
     formatDisplayText(static_cast<float>(value), out, kDisplayLength);
     return true;

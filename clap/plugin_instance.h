@@ -10,17 +10,20 @@
 // kPortType, kInputName, kOutputName, a constructor that draws its seeds
 // (the instance's creation), controls() (the ControlSet shared with host
 // threads, read once per process() call), restart(rate) (activation: the
-// creation's state, the new rate), reset() (the creation's state), and
+// creation's state, the new rate), reset() (the creation's state),
 // run(values, inputs, outputs, offset, frames) for float (and, with
-// kDoubles, double) buffers.
+// kDoubles, double) buffers, and gainChange() (the factor of level its
+// processor left, gain_change.h).
 #pragma once
 
 #include <clap/clap.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "controls.h"
+#include "gain_change.h"
 #include "parameter_events.h"
 #include "parameters.h"
 #include "state_streams.h"
@@ -68,6 +71,7 @@ private:
     static bool activate(const clap_plugin_t* plugin, double sampleRate, uint32_t, uint32_t) {
         if (!(sampleRate >= kLowestRate && sampleRate <= kHighestRate)) return false;
         of(plugin).engine_.restart(sampleRate);
+        of(plugin).meterDb_.store(0.0f, std::memory_order_relaxed);
         return true;
     }
 
@@ -79,7 +83,10 @@ private:
     static void stopProcessing(const clap_plugin_t*) {}
     // Back to the state of the instance's creation: cleared gain computer,
     // the seeds drawn then.
-    static void reset(const clap_plugin_t* plugin) { of(plugin).engine_.reset(); }
+    static void reset(const clap_plugin_t* plugin) {
+        of(plugin).engine_.reset();
+        of(plugin).meterDb_.store(0.0f, std::memory_order_relaxed);
+    }
     // Allocates nothing, locks nothing, makes no system call.
     static clap_process_status process(const clap_plugin_t* plugin, const clap_process_t* call) {
         return call ? of(plugin).processCall(*call) : CLAP_PROCESS_ERROR;
@@ -148,15 +155,43 @@ private:
         for (int i = 0; i < kNumControls; ++i)
             if (changed[i]) engine_.controls().store(i, controlValue(values, i));
         if (outputBus) outputBus->constant_mask = 0;
+        if (frames > 0) publishGainChange(call.out_events);
         return CLAP_PROCESS_CONTINUE;
     }
 
+    // Audio thread. The block's gain change, for get_value and as a value
+    // event at the block's start to the host (which may drop it: a full
+    // list).
+    void publishGainChange(const clap_output_events_t* out) {
+        const float db = gainChangeDb(engine_.gainChange());
+        meterDb_.store(db, std::memory_order_relaxed);
+        if (!out || !out->try_push) return;
+        clap_event_param_value_t event{};
+        event.header.size = sizeof event;
+        event.header.time = 0;
+        event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+        event.header.type = CLAP_EVENT_PARAM_VALUE;
+        event.header.flags = 0;
+        event.param_id = kGainChangeId;
+        event.cookie = nullptr;
+        event.note_id = -1;
+        event.port_index = -1;
+        event.channel = -1;
+        event.key = -1;
+        event.value = static_cast<double>(db);
+        out->try_push(out, &event.header);
+    }
+
     // clap.params. Main thread, but for flush (audio thread while active).
-    static uint32_t paramsCount(const clap_plugin_t*) { return kNumControls; }
+    static uint32_t paramsCount(const clap_plugin_t*) { return kNumParameters; }
     static bool paramsInfo(const clap_plugin_t*, uint32_t index, clap_param_info_t* info) {
         return info && describeParameter(index, *info);
     }
     static bool paramsValue(const clap_plugin_t* plugin, clap_id id, double* value) {
+        if (value && id == kGainChangeId) {
+            *value = static_cast<double>(of(plugin).meterDb_.load(std::memory_order_relaxed));
+            return true;
+        }
         if (!value || !isControlIndex(id)) return false;
         *value = static_cast<double>(of(plugin).engine_.controls().load(static_cast<int>(id)));
         return true;
@@ -226,6 +261,9 @@ private:
     const clap_host_t* host_;
     const clap_host_params_t* hostParams_ = nullptr;
     Engine engine_;
+    // The gain change of the last processed block in dB, for the main
+    // thread's get_value; written by process().
+    std::atomic<float> meterDb_{0.0f};
 };
 
 }  // namespace korvane::clapshell

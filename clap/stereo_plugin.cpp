@@ -46,6 +46,8 @@ public:
         }
     }
 
+    double gainChange() const { return instance_.state.gainChange; }
+
 private:
     // Created with the engine, which the plug-in instance creates: the
     // seeds are drawn then.

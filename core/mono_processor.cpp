@@ -7,6 +7,7 @@
 #include "block_coefficients.h"
 #include "coefficient_cache.h"
 #include "floating_point_guard.h"
+#include "gain_change.h"
 #include "loop_form_check.h"
 #include "loop_mode.h"
 #include "mono_processor_avx.h"
@@ -89,12 +90,14 @@ void processMonoBlockOn(LoopForm form, MonoState& state, double sampleRate, Cont
 #if KORVANE_LOOP_AVX
     if (form == LoopForm::kAvx) {
         monoFramesAvx(state, k, input, output, frameCount, stride);
-        return;
+    } else {
+        monoFrames(state, k, input, output, frameCount, stride);
     }
 #else
     (void)form;
-#endif
     monoFrames(state, k, input, output, frameCount, stride);
+#endif
+    state.gainChange = gainChangeFactor(state.gain, k);
 }
 
 void processMonoBlock(MonoState& state, double sampleRate, ControlSet controls, const float* input, float* output,

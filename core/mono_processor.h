@@ -20,6 +20,9 @@ struct MonoState {
     GainState gain;
     NoiseState noise;
     CoefficientCache coefficients{};
+    // The gain change of the last call that processed frames as a factor of
+    // level (gainChangeFactor in gain_change.h); 1 until then.
+    double gainChange = 1.0;
 };
 
 // A cleared gain computer and a fresh seed from rand(): a channel's start,

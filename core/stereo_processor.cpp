@@ -7,6 +7,7 @@
 #include "coefficient_cache.h"
 #include "double_pair.h"
 #include "floating_point_guard.h"
+#include "gain_change.h"
 #include "loop_form_check.h"
 #include "loop_mode.h"
 #include "output_shaper.h"
@@ -113,12 +114,14 @@ void runStereo(LoopForm form, StereoState& st, double sampleRate, ControlSet con
 #if KORVANE_LOOP_AVX
     if (form == LoopForm::kAvx) {
         stereoFramesAvx(st, k, inputs, outputs, sampleFrames);
-        return;
+    } else {
+        stereoFrames(st, k, inputs, outputs, sampleFrames);
     }
 #else
     (void)form;
-#endif
     stereoFrames(st, k, inputs, outputs, sampleFrames);
+#endif
+    st.gainChange = gainChangeFactor(st.gain, k);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The four control ports of an instance: where the host keeps each value,
-// and the one read per run() that turns them into a ControlSet.
+// and the one read per run() that turns them into a ControlSet; and the
+// output control port the instance writes the gain change to.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,18 @@ public:
 
 private:
     const float* ports_[kNumControls];
+};
+
+class OutputPort {
+public:
+    // A null location (a host disconnecting) is written no more.
+    void connect(void* data) { location_ = static_cast<float*>(data); }
+    void write(float value) const {
+        if (location_) *location_ = value;
+    }
+
+private:
+    float* location_ = nullptr;
 };
 
 }  // namespace korvane::lv2

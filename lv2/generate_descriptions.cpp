@@ -1,8 +1,10 @@
 // Build-time generator of the bundle's description files, manifest.ttl and
 // korvane.ttl, from the plug-in description and the shared control table.
 // Usage: korvane-lv2-descriptions BUNDLE_DIR BINARY_FILE_NAME
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +36,9 @@ std::string decimal(float value) {
         std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
         if (std::strtof(text, nullptr) == value) break;
     }
+    // Whole numbers that came out with an exponent (6e+01) in plain form.
+    if (std::strchr(text, 'e') && value == std::trunc(value) && std::fabs(value) < 1e7f)
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
     std::string s = text;
     if (s.find_first_of(".eE") == std::string::npos) s += ".0";
     return s;
@@ -98,6 +103,16 @@ void writePlugin(std::ostringstream& t, const PluginInfo& p) {
           << "        lv2:designation pg:" << a.designation << " ;\n"
           << "    ]";
     }
+    const OutputControlInfo& g = kGainChangeOutput;
+    t << " , [\n"
+      << "        a lv2:OutputPort , lv2:ControlPort ;\n"
+      << "        lv2:index " << gainChangePort(p) << " ;\n"
+      << "        lv2:symbol " << quoted(g.symbol) << " ;\n"
+      << "        lv2:name " << quoted(g.name) << " ;\n"
+      << "        lv2:minimum " << decimal(g.minValue) << " ;\n"
+      << "        lv2:maximum " << decimal(g.maxValue) << " ;\n"
+      << "        units:unit units:db ;\n"
+      << "    ]";
     t << " .\n";
 }
 
@@ -107,7 +122,8 @@ std::string description() {
          "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
          "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
          "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
-         "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+         "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+         "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n";
     for (const PluginInfo* p : kPlugins) writePlugin(t, *p);
     return t.str();
 }

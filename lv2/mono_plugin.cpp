@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control_ports.h"
+#include "gain_change.h"
 #include "mono_processor.h"
 #include "plugin_description.h"
 #include "plugin_descriptors.h"
@@ -16,6 +17,7 @@ struct MonoPlugin {
     MonoState state{{}, kMinimumSeed};  // a valid generator even before activate()
     double sampleRate = 0.0;
     ControlPorts controls;
+    OutputPort gainChange;
     const float* input = nullptr;
     float* output = nullptr;
 };
@@ -35,6 +37,10 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
         plugin->controls.connect(port, data);
         return;
     }
+    if (port == gainChangePort(kMonoPlugin)) {
+        plugin->gainChange.connect(data);
+        return;
+    }
     switch (port - kFirstAudioPort) {
         case 0: plugin->input = static_cast<const float*>(data); break;
         case 1: plugin->output = static_cast<float*>(data); break;
@@ -45,12 +51,15 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
 // Host's main thread, never during run(): a fresh start for the channel.
 void activate(LV2_Handle handle) { static_cast<MonoPlugin*>(handle)->state = freshMonoState(); }
 
-// Audio thread. Controls are read once; the buffers may be in place.
+// Audio thread. Controls are read once; the buffers may be in place. The
+// gain change of the run goes to its port (unchanged when nothing is
+// processed).
 void run(LV2_Handle handle, uint32_t sampleCount) {
     auto* plugin = static_cast<MonoPlugin*>(handle);
-    if (!plugin->input || !plugin->output) return;
-    processMonoBlock(plugin->state, plugin->sampleRate, plugin->controls.read(), plugin->input, plugin->output,
-                     sampleCount, 1);
+    if (plugin->input && plugin->output)
+        processMonoBlock(plugin->state, plugin->sampleRate, plugin->controls.read(), plugin->input, plugin->output,
+                         sampleCount, 1);
+    plugin->gainChange.write(gainChangeDb(plugin->state.gainChange));
 }
 
 // Host's main thread.

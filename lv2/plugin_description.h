@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "controls.h"
+#include "gain_change.h"
 #include "product_identity.h"
 
 namespace korvane::lv2 {
@@ -28,8 +29,21 @@ struct PluginInfo {
 };
 
 // Ports 0 .. kNumControls - 1 are the controls in table order; the audio
-// ports follow, inputs before outputs.
+// ports follow, inputs before outputs; the gain-change output comes last, so
+// that the older ports keep their indexes.
 inline constexpr uint32_t kFirstAudioPort = kNumControls;
+inline constexpr uint32_t gainChangePort(const PluginInfo& p) { return kFirstAudioPort + p.numAudioPorts; }
+
+// The output control port: the gain change of the last run() in dB
+// (gain_change.h), in the range the core clamps it to.
+struct OutputControlInfo {
+    const char* symbol;
+    const char* name;
+    float minValue;
+    float maxValue;
+};
+inline constexpr OutputControlInfo kGainChangeOutput = {"gain_change", "Gain Change", kGainChangeMinDb,
+                                                        kGainChangeMaxDb};
 
 inline constexpr PluginInfo kStereoPlugin = {
     product::kLv2Uri,
@@ -56,7 +70,7 @@ inline constexpr const PluginInfo* kPlugins[] = {&kStereoPlugin, &kMonoPlugin};
 inline constexpr uint32_t kNumPlugins = sizeof kPlugins / sizeof kPlugins[0];
 
 // The product's version as LV2 counts it (the URIs carry no version).
-inline constexpr int kMinorVersion = product::lv2MinorVersion(product::kVersion);
+inline constexpr int kMinorVersion = product::lv2MinorVersion(product::kVersion, product::kLv2PortRevision);
 inline constexpr int kMicroVersion = product::lv2MicroVersion(product::kVersion);
 
 inline constexpr const char* kMaintainer = product::kVendor;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "control_ports.h"
+#include "gain_change.h"
 #include "plugin_description.h"
 #include "plugin_descriptors.h"
 #include "stereo_processor.h"
@@ -19,6 +20,7 @@ struct StereoPlugin {
     StereoState instantiated{};  // as seeded at instantiation
     double sampleRate = 0.0;
     ControlPorts controls;
+    OutputPort gainChange;
     const float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
 };
@@ -40,6 +42,10 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
         plugin->controls.connect(port, data);
         return;
     }
+    if (port == gainChangePort(kStereoPlugin)) {
+        plugin->gainChange.connect(data);
+        return;
+    }
     switch (port - kFirstAudioPort) {
         case 0: plugin->inputs[0] = static_cast<const float*>(data); break;
         case 1: plugin->inputs[1] = static_cast<const float*>(data); break;
@@ -56,25 +62,33 @@ void activate(LV2_Handle handle) {
     plugin->state = plugin->instantiated;
 }
 
-// Audio thread. Controls are read once; buffers may be in place.
-void run(LV2_Handle handle, uint32_t sampleCount) {
-    auto* plugin = static_cast<StereoPlugin*>(handle);
-    if (!plugin->inputs[0] || !plugin->inputs[1] || !plugin->outputs[0] || !plugin->outputs[1]) return;
-    const ControlSet controls = plugin->controls.read();
-    const float* in[2] = {plugin->inputs[0], plugin->inputs[1]};
-    float* out[2] = {plugin->outputs[0], plugin->outputs[1]};
+// Audio thread: the run's frames through the processor, when every buffer
+// is connected. Controls are read once; buffers may be in place.
+void processRun(StereoPlugin& plugin, uint32_t sampleCount) {
+    if (!plugin.inputs[0] || !plugin.inputs[1] || !plugin.outputs[0] || !plugin.outputs[1]) return;
+    const ControlSet controls = plugin.controls.read();
+    const float* in[2] = {plugin.inputs[0], plugin.inputs[1]};
+    float* out[2] = {plugin.outputs[0], plugin.outputs[1]};
     // The processor counts frames in a signed 32-bit value; longer runs go
     // in slices, which gives the same samples and state as one call.
     constexpr uint32_t kMaxSlice = 0x40000000u;
     while (sampleCount > 0) {
         const uint32_t n = sampleCount < kMaxSlice ? sampleCount : kMaxSlice;
-        processStereoBlock(plugin->state, plugin->sampleRate, controls, in, out, static_cast<int32_t>(n));
+        processStereoBlock(plugin.state, plugin.sampleRate, controls, in, out, static_cast<int32_t>(n));
         for (int c = 0; c < 2; ++c) {
             in[c] += n;
             out[c] += n;
         }
         sampleCount -= n;
     }
+}
+
+// Audio thread. The gain change of the run goes to its port (unchanged when
+// nothing is processed).
+void run(LV2_Handle handle, uint32_t sampleCount) {
+    auto* plugin = static_cast<StereoPlugin*>(handle);
+    processRun(*plugin, sampleCount);
+    plugin->gainChange.write(gainChangeDb(plugin->state.gainChange));
 }
 
 // Host's main thread.

@@ -5,6 +5,7 @@
 
 #include "control_state.h"
 #include "display_text.h"
+#include "gain_change.h"
 #include "plugin_factory.h"
 
 namespace korvane::vst3shell {
@@ -32,6 +33,14 @@ double* const* stereoChannels<double>(const AudioBusBuffers* buses, int32_t coun
     if (count < 1 || !buses || buses[0].numChannels < 2 || !buses[0].channelBuffers64) return nullptr;
     double* const* channels = buses[0].channelBuffers64;
     return channels[0] && channels[1] ? channels : nullptr;
+}
+
+// The meter's normalised value: its dB range onto 0..1.
+double gainChangeNormalized(double db) {
+    return (db - double{kGainChangeMinDb}) / (double{kGainChangeMaxDb} - double{kGainChangeMinDb});
+}
+double gainChangePlain(double normalized) {
+    return double{kGainChangeMinDb} + normalized * (double{kGainChangeMaxDb} - double{kGainChangeMinDb});
 }
 
 // One parameter's queue in a call, read point by point as the block is cut.
@@ -237,8 +246,24 @@ tresult KorvaneVst3::processStereo(ProcessData& data, Sample* const* inputs, Sam
 
     for (int i = 0; i < kNumControls; ++i)
         if (queued[i]) instance.controls.store(i, controlValue(call.controls, i));
-    if (frames > 0) data.outputs[0].silenceFlags = 0;
+    if (frames > 0) {
+        data.outputs[0].silenceFlags = 0;
+        publishGainChange(data);
+    }
     return frames > 0 || data.numSamples <= 0 ? kResultOk : kInvalidArgument;
+}
+
+// The block's gain change to the controller and, as one point at offset 0,
+// to the host's output changes (the host's queue holds it; nothing here
+// allocates).
+void KorvaneVst3::publishGainChange(ProcessData& data) {
+    const float db = gainChangeDb(instance.state.gainChange);
+    meterDb.store(db, std::memory_order_relaxed);
+    IParameterChanges* changes = data.outputParameterChanges;
+    if (!changes) return;
+    int32_t index = 0;
+    if (IParamValueQueue* queue = changes->addParameterData(kGainChangeId, index))
+        queue->addPoint(0, gainChangeNormalized(db), index);
 }
 
 // The controller face: FUnknown and the plug-in base are the object's.
@@ -258,9 +283,22 @@ tresult VST3_CALL KorvaneVst3::Controller::setComponentState(IBStream* stream) {
 tresult VST3_CALL KorvaneVst3::Controller::setState(IBStream* /*state*/) { return kResultOk; }
 tresult VST3_CALL KorvaneVst3::Controller::getState(IBStream* /*state*/) { return kResultOk; }
 
-int32_t VST3_CALL KorvaneVst3::Controller::getParameterCount() { return kNumControls; }
+int32_t VST3_CALL KorvaneVst3::Controller::getParameterCount() { return kNumControls + 1; }
 
+// The four controls, then the meter: read-only, so hosts neither automate
+// nor save it.
 tresult VST3_CALL KorvaneVst3::Controller::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
+    if (paramIndex == static_cast<int32_t>(kGainChangeId)) {
+        info.id = kGainChangeId;
+        copyToString16(info.title, "Gain Change", 128);
+        copyToString16(info.shortTitle, "Gain", 128);
+        copyToString16(info.units, "dB", 128);
+        info.stepCount = 0;
+        info.defaultNormalizedValue = gainChangeNormalized(0.0);
+        info.unitId = 0;
+        info.flags = ParameterInfo::kIsReadOnly;
+        return kResultOk;
+    }
     if (!isControlIndex(paramIndex)) return kInvalidArgument;
     const ControlInfo& control = kControls[paramIndex];
     info.id = static_cast<ParamID>(paramIndex);
@@ -276,6 +314,12 @@ tresult VST3_CALL KorvaneVst3::Controller::getParameterInfo(int32_t paramIndex, 
 
 tresult VST3_CALL KorvaneVst3::Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                                  String128 string) {
+    if (id == kGainChangeId && string) {
+        char text[kGainChangeTextSize];
+        formatGainChangeText(static_cast<float>(gainChangePlain(valueNormalized)), text, sizeof text);
+        copyToString16(string, text, 128);
+        return kResultOk;
+    }
     if (!isControlIndex(id) || !string) return kInvalidArgument;
     char text[kDisplayLength + 1];
     formatDisplayText(static_cast<float>(valueNormalized), text, kDisplayLength);
@@ -285,6 +329,7 @@ tresult VST3_CALL KorvaneVst3::Controller::getParamStringByValue(ParamID id, Par
 
 tresult VST3_CALL KorvaneVst3::Controller::getParamValueByString(ParamID id, char16* string,
                                                                  ParamValue& valueNormalized) {
+    if (id == kGainChangeId) return kResultFalse;  // read-only: nothing to type
     if (!isControlIndex(id) || !string) return kInvalidArgument;
     char text[128];
     int i = 0;
@@ -299,23 +344,29 @@ tresult VST3_CALL KorvaneVst3::Controller::getParamValueByString(ParamID id, cha
 
 // The table's range is 0..1, so plain and normalised values are the same.
 ParamValue VST3_CALL KorvaneVst3::Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    if (id == kGainChangeId) return gainChangePlain(valueNormalized);
     if (!isControlIndex(id)) return valueNormalized;
     const ControlInfo& c = kControls[id];
     return static_cast<double>(c.minValue) + valueNormalized * static_cast<double>(c.maxValue - c.minValue);
 }
 
 ParamValue VST3_CALL KorvaneVst3::Controller::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    if (id == kGainChangeId) return gainChangeNormalized(plainValue);
     if (!isControlIndex(id)) return plainValue;
     const ControlInfo& c = kControls[id];
     return (plainValue - static_cast<double>(c.minValue)) / static_cast<double>(c.maxValue - c.minValue);
 }
 
 ParamValue VST3_CALL KorvaneVst3::Controller::getParamNormalized(ParamID id) {
+    if (id == kGainChangeId) return gainChangeNormalized(owner.meterDb.load(std::memory_order_relaxed));
     return isControlIndex(id) ? static_cast<double>(owner.instance.controls.load(static_cast<int>(id))) : 0.0;
 }
 
 // Stored as every stereo format stores a control: as a float, unclamped.
+// The meter's value is the processor's own: what a host hands back of it
+// (its output changes, passed on to the controller) changes nothing.
 tresult VST3_CALL KorvaneVst3::Controller::setParamNormalized(ParamID id, ParamValue value) {
+    if (id == kGainChangeId) return kResultOk;
     if (!isControlIndex(id)) return kInvalidArgument;
     owner.instance.controls.store(static_cast<int>(id), static_cast<float>(value));
     return kResultOk;

@@ -1,8 +1,9 @@
 // The VST3 plug-in class: one object that is the component, the audio
 // processor and the edit controller at once, over a core StereoInstance, so
 // the same host calls give the same bits as every stereo format. Stereo in,
-// stereo out, the four controls as parameters 0 to 3, and the 16-byte saved
-// state of the core (control_state.h) as its state.
+// stereo out, the four controls as parameters 0 to 3, the gain-change meter
+// as read-only parameter 4, and the 16-byte saved state of the core
+// (control_state.h) as its state.
 #pragma once
 
 #include <atomic>
@@ -106,11 +107,19 @@ private:
     vst3::tresult restoreState(vst3::IBStream* stream);
     template <class Sample>
     vst3::tresult processStereo(vst3::ProcessData& data, Sample* const* inputs, Sample* const* outputs);
+    // Audio thread.
+    void publishGainChange(vst3::ProcessData& data);
 
     std::atomic<uint32_t> references{1};
     Controller controller;
     // The controls, the rate and the processor's state.
     StereoInstance instance;
+    // The gain change of the last processed block in dB (gain_change.h), for the
+    // controller's threads; written by process().
+    std::atomic<float> meterDb{0.0f};
 };
+
+// The read-only meter's parameter ID, after the four controls'.
+inline constexpr vst3::ParamID kGainChangeId = kNumControls;
 
 }  // namespace korvane::vst3shell

@@ -163,9 +163,22 @@ const clap_output_events_t* discardingOutput() {
 }
 }  // namespace
 
+OutputEvents::OutputEvents() : list_{this, tryPush} {}
+
+bool OutputEvents::tryPush(const clap_output_events_t* list, const clap_event_header_t* event) {
+    auto& self = *static_cast<OutputEvents*>(list->ctx);
+    if (event && event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE &&
+        event->size >= sizeof(clap_event_param_value_t)) {
+        clap_event_param_value_t value;
+        std::memcpy(&value, event, sizeof value);
+        self.values_.push_back(value);
+    }
+    return true;
+}
+
 template <class Sample>
 clap_process_status Instance::process(Sample* const* in, Sample* const* out, uint32_t channels, uint32_t frames,
-                                      const EventList* events) {
+                                      const EventList* events, OutputEvents* outEvents) {
     static const EventList empty;
     clap_audio_buffer_t inBus{}, outBus{};
     inBus.channel_count = outBus.channel_count = channels;
@@ -185,16 +198,16 @@ clap_process_status Instance::process(Sample* const* in, Sample* const* out, uin
     call.audio_inputs_count = 1;
     call.audio_outputs_count = 1;
     call.in_events = (events ? events : &empty)->list();
-    call.out_events = discardingOutput();
+    call.out_events = outEvents ? outEvents->list() : discardingOutput();
     insideProcess = true;
     const clap_process_status status = plugin_->process(plugin_, &call);
     insideProcess = false;
     return status;
 }
 template clap_process_status Instance::process<float>(float* const*, float* const*, uint32_t, uint32_t,
-                                                      const EventList*);
+                                                      const EventList*, OutputEvents*);
 template clap_process_status Instance::process<double>(double* const*, double* const*, uint32_t, uint32_t,
-                                                       const EventList*);
+                                                       const EventList*, OutputEvents*);
 
 double Instance::value(clap_id id) const {
     double v = -1.0;

@@ -96,6 +96,23 @@ private:
     mutable size_t gets_ = 0;
 };
 
+// A host's list of output events: a copy of every parameter value event
+// the plug-in pushes (any other event is taken and dropped).
+class OutputEvents {
+public:
+    OutputEvents();
+    OutputEvents(const OutputEvents&) = delete;
+    OutputEvents& operator=(const OutputEvents&) = delete;
+    const std::vector<clap_event_param_value_t>& values() const { return values_; }
+    void clear() { values_.clear(); }
+    const clap_output_events_t* list() const { return &list_; }
+
+private:
+    static bool tryPush(const clap_output_events_t* list, const clap_event_header_t* event);
+    std::vector<clap_event_param_value_t> values_;
+    clap_output_events_t list_;
+};
+
 // One plug-in instance over its own Host; destroyed (deactivated first when
 // active) with it.
 class Instance {
@@ -118,10 +135,11 @@ public:
     void reset();
 
     // One process() call over `channels` channels in and out (out may be
-    // in), 32-bit or 64-bit; the in-events list may be null.
+    // in), 32-bit or 64-bit; the in-events list may be null, and so may the
+    // out-events list (then what the plug-in pushes is dropped).
     template <class Sample>
     clap_process_status process(Sample* const* in, Sample* const* out, uint32_t channels, uint32_t frames,
-                                const EventList* events = nullptr);
+                                const EventList* events = nullptr, OutputEvents* outEvents = nullptr);
 
     double value(clap_id id) const;
     std::string text(clap_id id, double value) const;

@@ -2,7 +2,7 @@
 // VST 2.4 plug-in's display text for every value, typed text read back (one
 // round trip gives the same text, and no text becomes a value outside the
 // range or NaN), unknown IDs refused, and flush() applying the same values
-// as process().
+// as process(); and the read-only gain-change meter after the controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,7 @@ TEST(ClapParameters, InfoFollowsTheControlTable) {
         ASSERT_TRUE(instance);
         const clap_plugin_params_t* params = instance->params();
         const clap_plugin_t* p = instance->plugin();
-        ASSERT_EQ(params->count(p), 4u);
+        ASSERT_EQ(params->count(p), 5u);  // and the meter (below)
         const char* const names[] = {"Thresh", "Attack", "Release", "Inv/Wet"};
         const double defaults[] = {1.0, static_cast<double>(0.382f), static_cast<double>(0.618f), 1.0};
         for (uint32_t i = 0; i < 4; ++i) {
@@ -47,7 +47,7 @@ TEST(ClapParameters, InfoFollowsTheControlTable) {
             EXPECT_EQ(instance->value(i), defaults[i]);
         }
         clap_param_info_t info;
-        for (uint32_t index : {4u, 5u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_FALSE(params->get_info(p, index, &info));
+        for (uint32_t index : {5u, 6u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_FALSE(params->get_info(p, index, &info));
         EXPECT_FALSE(params->get_info(p, 0, nullptr));
     }
 }
@@ -75,7 +75,7 @@ TEST(ClapParameters, TextIsTheVst24DisplayText) {
         char small[8];
         EXPECT_FALSE(instance->params()->value_to_text(instance->plugin(), 0, 0.5, small, sizeof small));
         EXPECT_FALSE(instance->params()->value_to_text(instance->plugin(), 0, 0.5, nullptr, 64));
-        for (clap_id bad : {4u, 0xFFFFFFFFu}) EXPECT_EQ(instance->text(bad, 0.5), "(refused)");
+        for (clap_id bad : {5u, 0xFFFFFFFFu}) EXPECT_EQ(instance->text(bad, 0.5), "(refused)");
     }
 }
 
@@ -142,7 +142,7 @@ TEST(ClapParameters, UnknownIdsAreRefused) {
     auto instance = Instance::create(claphost::kMonoId);
     ASSERT_TRUE(instance);
     double v = 0.0;
-    for (clap_id bad : {4u, 100u, 0x80000000u, 0xFFFFFFFFu})
+    for (clap_id bad : {5u, 100u, 0x80000000u, 0xFFFFFFFFu})
         EXPECT_FALSE(instance->params()->get_value(instance->plugin(), bad, &v)) << bad;
     EXPECT_FALSE(instance->params()->get_value(instance->plugin(), 0, nullptr));
 }
@@ -196,6 +196,108 @@ TEST(ClapParameters, FlushAppliesWhatProcessWould) {
             EXPECT_EQ(instance->host().wrongThreadCalls, 0);
         }
     }
+}
+
+constexpr clap_id kMeter = 4;
+
+// The meter: ID 4, read-only (not automatable, so no host records or saves
+// it), in dB from -60 to 60, its text one decimal and the unit; typed text
+// is refused, and 0 dB is its value before any block.
+TEST(ClapGainChange, IsAReadOnlyParameterAfterTheControls) {
+    for (const char* id : kIds) {
+        SCOPED_TRACE(id);
+        auto instance = Instance::create(id);
+        ASSERT_TRUE(instance);
+        clap_param_info_t info;
+        std::memset(&info, 0x55, sizeof info);
+        ASSERT_TRUE(instance->params()->get_info(instance->plugin(), 4, &info));
+        EXPECT_EQ(info.id, kMeter);
+        EXPECT_EQ(info.flags, static_cast<uint32_t>(CLAP_PARAM_IS_READONLY));
+        EXPECT_EQ(info.cookie, nullptr);
+        EXPECT_STREQ(info.name, "Gain Change");
+        EXPECT_STREQ(info.module, "");
+        EXPECT_EQ(info.min_value, -60.0);
+        EXPECT_EQ(info.max_value, 60.0);
+        EXPECT_EQ(info.default_value, 0.0);
+        EXPECT_EQ(instance->value(kMeter), 0.0);
+        const struct {
+            double value;
+            const char* text;
+        } texts[] = {{0.0, "0.0 dB"},     {-0.04, "0.0 dB"}, {-12.34, "-12.3 dB"},    {6.02, "6.0 dB"},
+                     {-75.0, "-60.0 dB"}, {1e9, "60.0 dB"},  {std::nan(""), "0.0 dB"}};
+        for (const auto& t : texts) EXPECT_EQ(instance->text(kMeter, t.value), t.text) << t.value;
+        char small[8];  // "-60.0 dB" and its zero need 9
+        EXPECT_FALSE(instance->params()->value_to_text(instance->plugin(), kMeter, -60.0, small, sizeof small));
+        double v = -7.0;
+        EXPECT_FALSE(instance->params()->text_to_value(instance->plugin(), kMeter, "-6.0", &v));
+        EXPECT_EQ(v, -7.0);
+    }
+}
+
+// Through process(): every block with frames sends one value event of the
+// meter at its start, which get_value answers too; it falls while a loud
+// tone is compressed and is back at exactly 0 dB after its release. A block
+// without frames sends none; a value a host sends for it changes nothing;
+// the saved state does not change; activation starts it at 0 again.
+template <class Sample>
+std::vector<double> meterOverAPassage(const char* id) {
+    constexpr uint32_t kBlock = 256;
+    std::vector<double> readings;
+    auto instance = Instance::create(id);
+    EXPECT_TRUE(instance);
+    if (!instance || !instance->activate(44100.0)) return readings;
+    const uint32_t channels = std::strcmp(id, claphost::kMonoId) == 0 ? 1 : 2;
+    EventList events;
+    events.value(0, 0, 0.3);         // Thresh
+    events.value(0, kMeter, -30.0);  // for the meter: ignored
+    std::vector<uint8_t> saved;
+    std::vector<Sample> left(kBlock), right(kBlock);
+    Sample* buffers[2] = {left.data(), right.data()};
+    claphost::OutputEvents out;
+    for (int block = 0; block < 40; ++block) {
+        for (uint32_t k = 0; k < kBlock; ++k)
+            left[k] = right[k] =
+                block < 8 ? static_cast<Sample>(0.9 * std::sin(0.05 * (block * kBlock + k))) : Sample{0};
+        out.clear();
+        EXPECT_EQ(instance->process(buffers, buffers, channels, kBlock, block == 0 ? &events : nullptr, &out),
+                  CLAP_PROCESS_CONTINUE);
+        if (block == 0) instance->save(saved);
+        EXPECT_EQ(out.values().size(), 1u);
+        if (out.values().size() != 1) return readings;
+        const clap_event_param_value_t& e = out.values()[0];
+        EXPECT_EQ(e.header.size, sizeof e);
+        EXPECT_EQ(e.header.time, 0u);
+        EXPECT_EQ(e.param_id, kMeter);
+        EXPECT_EQ(e.cookie, nullptr);
+        EXPECT_EQ(e.note_id, -1);
+        EXPECT_EQ(instance->value(kMeter), e.value);
+        readings.push_back(e.value);
+    }
+    out.clear();
+    EXPECT_EQ(instance->process(buffers, buffers, channels, 0, nullptr, &out), CLAP_PROCESS_CONTINUE);
+    EXPECT_TRUE(out.values().empty());
+    std::vector<uint8_t> now;
+    EXPECT_TRUE(instance->save(now));
+    EXPECT_EQ(now, saved);
+    EXPECT_EQ(saved.size(), 16u);
+    instance->deactivate();
+    EXPECT_TRUE(instance->activate(44100.0));
+    EXPECT_EQ(instance->value(kMeter), 0.0);
+    return readings;
+}
+
+TEST(ClapGainChange, FallsDuringACompressedPassageAndReturnsToZero) {
+    const std::vector<double> stereo = meterOverAPassage<float>(claphost::kStereoId);
+    const std::vector<double> stereo64 = meterOverAPassage<double>(claphost::kStereoId);
+    const std::vector<double> mono = meterOverAPassage<float>(claphost::kMonoId);
+    for (const std::vector<double>* r : {&stereo, &stereo64, &mono}) {
+        ASSERT_EQ(r->size(), 40u);
+        EXPECT_LT(*std::min_element(r->begin(), r->begin() + 8), -10.0);
+        EXPECT_EQ(r->back(), 0.0);
+    }
+    // Two instances draw different seeds, which the denormal guard's noise
+    // carries into the gain by a hair.
+    for (size_t b = 0; b < stereo.size(); ++b) EXPECT_NEAR(stereo[b], stereo64[b], 1e-3) << b;
 }
 
 }  // namespace

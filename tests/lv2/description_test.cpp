@@ -88,7 +88,7 @@ TEST(Lv2Description, Lv2infoListsBothPluginsWithTheTablesPorts) {
         EXPECT_NE(l.header.at("Optional Features").find(kCore + "hardRTCapable"), std::string::npos);
         EXPECT_NE(l.header.at("Bundle").find(KORVANE_LV2_INSTALLED_PATH "/korvane.lv2/"), std::string::npos);
 
-        ASSERT_EQ(l.ports.size(), kNumControls + p->numAudioPorts);
+        ASSERT_EQ(l.ports.size(), kNumControls + p->numAudioPorts + 1);
         for (const ControlInfo& c : kControls) {
             SCOPED_TRACE(c.name);
             const auto& port = l.ports.at(c.index);
@@ -109,7 +109,28 @@ TEST(Lv2Description, Lv2infoListsBothPluginsWithTheTablesPorts) {
             EXPECT_EQ(port.at("Name"), a.name);
             EXPECT_EQ(port.at("Designation"), std::string("http://lv2plug.in/ns/ext/port-groups#") + a.designation);
         }
+        // The gain-change output last, after every older port.
+        const auto& meter = l.ports.at(lv2::gainChangePort(*p));
+        EXPECT_EQ(typesOf(meter), (std::set<std::string>{kCore + "ControlPort", kCore + "OutputPort"}));
+        EXPECT_EQ(meter.at("Symbol"), lv2::kGainChangeOutput.symbol);
+        EXPECT_EQ(meter.at("Name"), lv2::kGainChangeOutput.name);
+        EXPECT_EQ(meter.at("Minimum"), printed(kGainChangeMinDb));
+        EXPECT_EQ(meter.at("Maximum"), printed(kGainChangeMaxDb));
     }
+}
+
+// The gain change is declared in dB, in LV2's units, for hosts to label.
+TEST(Lv2Description, GainChangePortIsInDecibels) {
+    const std::string ttl = korvane::testing::readBytes(KORVANE_LV2_INSTALLED_PATH "/korvane.lv2/korvane.ttl");
+    EXPECT_NE(ttl.find("@prefix units: <http://lv2plug.in/ns/extensions/units#> ."), std::string::npos);
+    uint32_t found = 0;
+    for (size_t at = ttl.find("lv2:symbol \"gain_change\""); at != std::string::npos;
+         at = ttl.find("lv2:symbol \"gain_change\"", at + 1)) {
+        const size_t end = ttl.find("]", at);
+        EXPECT_NE(ttl.substr(at, end - at).find("units:unit units:db ;"), std::string::npos);
+        ++found;
+    }
+    EXPECT_EQ(found, lv2::kNumPlugins);
 }
 
 // The default of every control as the exact float of the table, not only
@@ -125,12 +146,13 @@ TEST(Lv2Description, DefaultsReadBackAsTheTablesFloats) {
     }
 }
 
-// Both plug-ins carry the product's version in LV2's packing (minor 2,
-// micro 0 for 1.0.0), and its vendor as maintainer.
+// Both plug-ins carry the product's version in LV2's packing (minor 4,
+// micro 0 for 1.0.0 with the gain-change port), and its vendor as maintainer.
 TEST(Lv2Description, BothPluginsCarryTheProductsVersion) {
     const std::string ttl = korvane::testing::readBytes(KORVANE_LV2_INSTALLED_PATH "/korvane.lv2/korvane.ttl");
     const std::string lines[] = {
-        "lv2:minorVersion " + std::to_string(product::lv2MinorVersion(product::kVersion)) + " ;",
+        "lv2:minorVersion " + std::to_string(product::lv2MinorVersion(product::kVersion, product::kLv2PortRevision)) +
+            " ;",
         "lv2:microVersion " + std::to_string(product::lv2MicroVersion(product::kVersion)) + " ;",
         "doap:maintainer [ foaf:name \"" + std::string(product::kVendor) + "\" ] ;",
     };

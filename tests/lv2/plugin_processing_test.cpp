@@ -3,6 +3,7 @@
 // rand(), which the test restarts with srand() to replay the draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "gain_change.h"
 #include "mono_processor.h"
 #include "plugin_description.h"
 #include "plugin_library.h"
@@ -61,7 +63,8 @@ TEST(Lv2Descriptors, ListBothPluginsThenNull) {
 
 // Seeded once at instantiation; every activate() returns to that state
 // (cleared gain computer, the same seeds, no new draw); every block equals
-// the stereo processor's 32-bit path over the carried state.
+// the stereo processor's 32-bit path over the carried state, and so does the
+// gain change it writes.
 TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
     std::srand(4321);
     PluginInstance plugin(korvane::testing::findDescriptor(lv2::kStereoPlugin.uri), kRate);
@@ -76,6 +79,8 @@ TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
 
     float controls[kNumControls];
     for (int i = 0; i < kNumControls; ++i) plugin.connect(static_cast<uint32_t>(i), &controls[i]);
+    float gainChange = 99.0f;
+    plugin.connect(lv2::gainChangePort(lv2::kStereoPlugin), &gainChange);
     plugin.activate();
     unsigned seed = 1;
     for (const Block& b : kBlocks) {
@@ -104,22 +109,27 @@ TEST(Lv2Stereo, MatchesTheStereoProcessorAcrossBlocksAndActivations) {
             ASSERT_EQ(bits(out[0][k]), bits(refL[k])) << "block of " << b.frames << ", frame " << k;
             ASSERT_EQ(bits(out[1][k]), bits(refR[k])) << "block of " << b.frames << ", frame " << k;
         }
+        EXPECT_EQ(bits(gainChange), bits(gainChangeDb(ref.gainChange))) << "block of " << b.frames;
     }
 }
 
 // Every activate() clears the gain computer and draws a new seed, as a
-// kernel reset does; in between, blocks carry the state on.
+// kernel reset does; in between, blocks carry the state on. The gain change
+// each block writes is the processor's.
 TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
     std::srand(987);
     PluginInstance plugin(korvane::testing::findDescriptor(lv2::kMonoPlugin.uri), kRate);
     ASSERT_TRUE(plugin);
     float controls[kNumControls];
     for (int i = 0; i < kNumControls; ++i) plugin.connect(static_cast<uint32_t>(i), &controls[i]);
+    float gainChange = 99.0f;
+    plugin.connect(lv2::gainChangePort(lv2::kMonoPlugin), &gainChange);
 
     // The instance's draws happen at activate(); the reference replays them
     // in the same order afterwards.
     std::vector<std::vector<float>> outputs;
     std::vector<std::vector<float>> inputs;
+    std::vector<float> gainChanges;
     plugin.activate();
     unsigned seed = 100;
     for (const Block& b : kBlocks) {
@@ -133,6 +143,7 @@ TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
         plugin.connect(lv2::kFirstAudioPort + 1, target);
         plugin.run(b.frames);
         outputs.emplace_back(target, target + b.frames);
+        gainChanges.push_back(gainChange);
     }
 
     std::srand(987);
@@ -148,6 +159,7 @@ TEST(Lv2Mono, MatchesTheMonoProcessorWithAResetAtEveryActivate) {
         processMonoBlock(ref, kRate, b.controls, inputs[n].data(), refOut.data(), b.frames, 1);
         for (uint32_t k = 0; k < b.frames; ++k)
             ASSERT_EQ(bits(outputs[n][k]), bits(refOut[k])) << "block " << n << ", frame " << k;
+        EXPECT_EQ(bits(gainChanges[n]), bits(gainChangeDb(ref.gainChange))) << "block " << n;
     }
 }
 
@@ -173,6 +185,56 @@ TEST(Lv2Controls, UnconnectedPortsReadTheirDefaults) {
         plugin.run(static_cast<uint32_t>(in.size()));
         for (uint32_t c = 0; c < channels; ++c)
             for (size_t k = 0; k < in.size(); ++k) ASSERT_EQ(bits(out[c * in.size() + k]), bits(in[k])) << k;
+    }
+}
+
+// The gain-change port of both plug-ins: 0 from the start, down while a
+// loud tone is compressed, back to exactly 0 after its release; written
+// after every run, also one of 0 frames or one without buffers, and back
+// to 0 after activate().
+TEST(Lv2GainChange, FallsDuringACompressedPassageAndReturnsToZero) {
+    constexpr uint32_t kBlock = 256;
+    for (const lv2::PluginInfo* info : lv2::kPlugins) {
+        SCOPED_TRACE(info->name);
+        PluginInstance plugin(korvane::testing::findDescriptor(info->uri), kRate);
+        ASSERT_TRUE(plugin);
+        float thresh = 0.3f;
+        plugin.connect(0, &thresh);
+        float gainChange = 99.0f;
+        plugin.connect(lv2::gainChangePort(*info), &gainChange);
+        plugin.activate();
+        plugin.run(0);  // no buffers yet
+        EXPECT_EQ(gainChange, 0.0f);
+
+        std::vector<float> in(kBlock), out(kBlock);
+        const uint32_t channels = info->numAudioPorts / 2;
+        for (uint32_t c = 0; c < channels; ++c) {
+            plugin.connect(lv2::kFirstAudioPort + c, in.data());
+            plugin.connect(lv2::kFirstAudioPort + channels + c, out.data());
+        }
+        float lowest = 0.0f;
+        for (int block = 0; block < 40; ++block) {
+            const bool loud = block < 8;
+            for (uint32_t k = 0; k < kBlock; ++k)
+                in[k] = loud ? static_cast<float>(0.9 * std::sin(0.05 * (block * kBlock + k))) : 0.0f;
+            plugin.run(kBlock);
+            if (loud) lowest = std::min(lowest, gainChange);
+        }
+        EXPECT_LT(lowest, -10.0f);
+        EXPECT_EQ(gainChange, 0.0f) << "after the release";
+
+        // Loud again, then a run of 0 frames leaves the reading standing;
+        // activate() starts the instance afresh.
+        for (float& x : in) x = 0.9f;
+        for (int block = 0; block < 4; ++block) plugin.run(kBlock);
+        const float reading = gainChange;
+        EXPECT_LT(reading, 0.0f);
+        gainChange = 99.0f;
+        plugin.run(0);
+        EXPECT_EQ(bits(gainChange), bits(reading));
+        plugin.activate();
+        plugin.run(0);
+        EXPECT_EQ(gainChange, 0.0f);
     }
 }
 

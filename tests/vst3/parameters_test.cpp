@@ -1,12 +1,13 @@
 // The four controls as VST3 parameters: the VST 2.4 plug-in's names,
 // defaults and display texts, read back from typed text, and values that
-// reach the processor.
+// reach the processor; and the read-only gain-change meter after them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "controls.h"
 #include "vst3_test_host.h"
@@ -16,12 +17,13 @@ namespace {
 
 using namespace vst3;
 using vst3host::Instance;
+using vst3host::ParamQueue;
 
 TEST(Vst3Parameters, FourControlsFromTheTable) {
     auto instance = Instance::create();
     ASSERT_TRUE(instance);
     IEditController& c = *instance->controller;
-    ASSERT_EQ(c.getParameterCount(), 4);
+    ASSERT_EQ(c.getParameterCount(), 5);  // and the meter (below)
     const char* const names[] = {"Thresh", "Attack", "Release", "Inv/Wet"};
     const double defaults[] = {1.0, 0.38199999928474426, 0.6179999709129333, 1.0};
     for (int32_t i = 0; i < 4; ++i) {
@@ -40,7 +42,7 @@ TEST(Vst3Parameters, FourControlsFromTheTable) {
         EXPECT_EQ(c.plainParamToNormalized(static_cast<ParamID>(i), 0.75), 0.75);
     }
     ParameterInfo info{};
-    EXPECT_EQ(c.getParameterInfo(4, info), kInvalidArgument);
+    EXPECT_EQ(c.getParameterInfo(5, info), kInvalidArgument);
     EXPECT_EQ(c.getParameterInfo(-1, info), kInvalidArgument);
 }
 
@@ -55,7 +57,7 @@ TEST(Vst3Parameters, ValuesAreStoredAsTheVst24PluginStoresThem) {
     EXPECT_EQ(c.getParamNormalized(2), static_cast<double>(0.1f));
     EXPECT_EQ(c.setParamNormalized(0, 1.5), kResultOk);
     EXPECT_EQ(c.getParamNormalized(0), 1.5);
-    for (ParamID bad : {4u, 0xFFFFFFFFu}) {
+    for (ParamID bad : {5u, 0xFFFFFFFFu}) {
         EXPECT_EQ(c.setParamNormalized(bad, 0.5), kInvalidArgument);
         EXPECT_EQ(c.getParamNormalized(bad), 0.0);
     }
@@ -90,7 +92,7 @@ TEST(Vst3Parameters, DisplayTextsAreTheVst24PluginsTexts) {
     // The texts a new instance shows, and an index that is no parameter.
     EXPECT_EQ(displayOf(*instance->controller, 1, 0.38199999928474426), "0.381999");
     EXPECT_EQ(displayOf(*instance->controller, 0, 1.0), "1.000000");
-    EXPECT_EQ(displayOf(*instance->controller, 4, 0.5), "<refused>");
+    EXPECT_EQ(displayOf(*instance->controller, 5, 0.5), "<refused>");
 }
 
 // Typed text back to a value: the display texts and plain numbers, clamped
@@ -170,7 +172,106 @@ TEST(Vst3Parameters, TextReadsBackAsAValue) {
     }
     std::vector<char16> text = vst3host::toString16("0.5");
     double value = 0;
-    EXPECT_EQ(c.getParamValueByString(4, text.data(), value), kInvalidArgument);
+    EXPECT_EQ(c.getParamValueByString(5, text.data(), value), kInvalidArgument);
+}
+
+constexpr ParamID kMeter = 4;
+
+// The meter: ID 4, in dB from -60 to 60 over 0..1, read-only (so not
+// automatable, and not a value hosts save); its texts one decimal; typed
+// text refused; a value the host hands back changes nothing.
+TEST(Vst3GainChange, IsAReadOnlyParameterAfterTheControls) {
+    auto instance = Instance::create();
+    ASSERT_TRUE(instance);
+    IEditController& c = *instance->controller;
+    ParameterInfo info{};
+    ASSERT_EQ(c.getParameterInfo(4, info), kResultOk);
+    EXPECT_EQ(info.id, kMeter);
+    EXPECT_EQ(vst3host::toAscii(info.title), "Gain Change");
+    EXPECT_EQ(vst3host::toAscii(info.shortTitle), "Gain");
+    EXPECT_EQ(vst3host::toAscii(info.units), "dB");
+    EXPECT_EQ(info.stepCount, 0);
+    EXPECT_EQ(info.defaultNormalizedValue, 0.5);
+    EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+    EXPECT_EQ(c.getParamNormalized(kMeter), 0.5);  // 0 dB before any block
+
+    const struct {
+        double normalized;
+        double plain;
+        const char* text;
+    } cases[] = {
+        {0.0, -60.0, "-60.0"}, {0.25, -30.0, "-30.0"}, {0.5, 0.0, "0.0"},    {0.4999, -0.012, "0.0"},
+        {0.45, -6.0, "-6.0"},  {1.0, 60.0, "60.0"},    {1.5, 120.0, "60.0"}, {-1.0, -180.0, "-60.0"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_NEAR(c.normalizedParamToPlain(kMeter, k.normalized), k.plain, 1e-9) << k.normalized;
+        EXPECT_NEAR(c.plainParamToNormalized(kMeter, k.plain), k.normalized, 1e-12) << k.plain;
+        EXPECT_EQ(displayOf(c, kMeter, k.normalized), k.text) << k.normalized;
+    }
+    std::vector<char16> text = vst3host::toString16("-6.0");
+    double value = -7.0;
+    EXPECT_EQ(c.getParamValueByString(kMeter, text.data(), value), kResultFalse);
+    EXPECT_EQ(value, -7.0);
+    EXPECT_EQ(c.setParamNormalized(kMeter, 0.1), kResultOk);
+    EXPECT_EQ(c.getParamNormalized(kMeter), 0.5);
+}
+
+// Through process(): each block that has samples writes one point of the
+// meter into the host's output changes, which the controller answers too;
+// it falls while a loud tone is compressed and is back at exactly 0 dB
+// after its release, alike for both sample sizes. The saved state stays
+// the controls' 16 bytes throughout.
+template <class Sample>
+std::vector<double> meterOverAPassage(int32_t sampleSize) {
+    constexpr int32_t kBlock = 256;
+    std::vector<double> values;
+    auto instance = Instance::create();
+    EXPECT_TRUE(instance);
+    if (!instance) return values;
+    instance->start(sampleSize, 44100.0);
+    IEditController& c = *instance->controller;
+    c.setParamNormalized(0, 0.3);
+    const std::vector<unsigned char> saved = instance->state();
+    std::vector<Sample> left(kBlock), right(kBlock);
+    Sample* channels[2] = {left.data(), right.data()};
+    for (int block = 0; block < 40; ++block) {
+        for (int32_t k = 0; k < kBlock; ++k)
+            left[static_cast<size_t>(k)] = right[static_cast<size_t>(k)] =
+                block < 8 ? static_cast<Sample>(0.9 * std::sin(0.05 * (block * kBlock + k))) : Sample{0};
+        vst3host::ParameterChanges out;
+        EXPECT_EQ(instance->process(channels, channels, kBlock, nullptr, &out), kResultOk);
+        EXPECT_EQ(out.queues().size(), 1u);
+        if (out.queues().size() != 1) return values;
+        ParamQueue& queue = *out.queues()[0];
+        EXPECT_EQ(queue.getParameterId(), kMeter);
+        EXPECT_EQ(queue.getPointCount(), 1);
+        int32_t offset = -1;
+        double value = -1.0;
+        EXPECT_EQ(queue.getPoint(0, offset, value), kResultOk);
+        EXPECT_EQ(offset, 0);
+        EXPECT_EQ(c.getParamNormalized(kMeter), value);
+        values.push_back(c.normalizedParamToPlain(kMeter, value));
+    }
+    // A call without samples writes nothing.
+    vst3host::ParameterChanges out;
+    EXPECT_EQ(instance->process(channels, channels, 0, nullptr, &out), kResultOk);
+    EXPECT_TRUE(out.queues().empty());
+    EXPECT_EQ(instance->state(), saved);
+    EXPECT_EQ(saved.size(), 16u);
+    return values;
+}
+
+TEST(Vst3GainChange, FallsDuringACompressedPassageAndReturnsToZero) {
+    const std::vector<double> single = meterOverAPassage<float>(kSample32);
+    const std::vector<double> doubles = meterOverAPassage<double>(kSample64);
+    ASSERT_EQ(single.size(), 40u);
+    ASSERT_EQ(doubles.size(), 40u);
+    // Two instances draw different seeds, which the denormal guard's noise
+    // carries into the gain by a hair (the core holds the two sample types
+    // to the same bits over one state).
+    for (size_t b = 0; b < single.size(); ++b) EXPECT_NEAR(single[b], doubles[b], 1e-3) << b;
+    EXPECT_LT(*std::min_element(single.begin(), single.begin() + 8), -10.0);
+    EXPECT_EQ(single.back(), 0.0);
 }
 
 }  // namespace

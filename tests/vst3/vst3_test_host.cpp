@@ -161,7 +161,7 @@ void Instance::start(int32_t sampleSize, double sampleRate, int32_t maxBlock) {
 }
 
 tresult Instance::processData(int32_t sampleSize, void** inputs, void** outputs, int32_t frames,
-                              IParameterChanges* changes) {
+                              IParameterChanges* changes, IParameterChanges* outputChanges) {
     AudioBusBuffers in{};
     AudioBusBuffers out{};
     in.numChannels = 2;
@@ -178,15 +178,20 @@ tresult Instance::processData(int32_t sampleSize, void** inputs, void** outputs,
     data.inputs = &in;
     data.outputs = &out;
     data.inputParameterChanges = changes;
+    data.outputParameterChanges = outputChanges;
     return processor->process(data);
 }
 
-tresult Instance::process(float** inputs, float** outputs, int32_t frames, IParameterChanges* changes) {
-    return processData(kSample32, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames, changes);
+tresult Instance::process(float** inputs, float** outputs, int32_t frames, IParameterChanges* changes,
+                          IParameterChanges* outputChanges) {
+    return processData(kSample32, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames, changes,
+                       outputChanges);
 }
 
-tresult Instance::process(double** inputs, double** outputs, int32_t frames, IParameterChanges* changes) {
-    return processData(kSample64, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames, changes);
+tresult Instance::process(double** inputs, double** outputs, int32_t frames, IParameterChanges* changes,
+                          IParameterChanges* outputChanges) {
+    return processData(kSample64, reinterpret_cast<void**>(inputs), reinterpret_cast<void**>(outputs), frames, changes,
+                       outputChanges);
 }
 
 std::vector<unsigned char> Instance::state(tresult* answer) {

@@ -149,9 +149,12 @@ public:
     // both buses active, stereo arrangements, setActive, setProcessing.
     void start(int32_t sampleSize, double sampleRate, int32_t maxBlock = 4096);
     // One process() call on stereo buffers; inputs may be the outputs.
-    vst3::tresult process(float** inputs, float** outputs, int32_t frames, vst3::IParameterChanges* changes = nullptr);
-    vst3::tresult process(double** inputs, double** outputs, int32_t frames,
-                          vst3::IParameterChanges* changes = nullptr);
+    // changes are the call's input parameter changes, outputChanges where
+    // the plug-in writes its own.
+    vst3::tresult process(float** inputs, float** outputs, int32_t frames, vst3::IParameterChanges* changes = nullptr,
+                          vst3::IParameterChanges* outputChanges = nullptr);
+    vst3::tresult process(double** inputs, double** outputs, int32_t frames, vst3::IParameterChanges* changes = nullptr,
+                          vst3::IParameterChanges* outputChanges = nullptr);
     // getState into a fresh stream: the bytes and the answer.
     std::vector<unsigned char> state(vst3::tresult* answer = nullptr);
     vst3::tresult setState(const std::vector<unsigned char>& bytes);
@@ -159,7 +162,7 @@ public:
 private:
     Instance() = default;
     vst3::tresult processData(int32_t sampleSize, void** inputs, void** outputs, int32_t frames,
-                              vst3::IParameterChanges* changes);
+                              vst3::IParameterChanges* changes, vst3::IParameterChanges* outputChanges);
 };
 
 // A host string (UTF-16) as ASCII text, up to its terminator.
