@@ -35,14 +35,20 @@ public:
              uint32_t frames) {
         const StereoCall call{values, beginStereoCall(instance_).sampleRate};
         // The processor counts frames in a signed 32-bit value; longer
-        // pieces go in slices, which gives the same samples and state.
+        // pieces go in slices, which gives the same samples and state. Each
+        // slice starts at its own pointers, so no offset past that range is
+        // ever handed over.
         constexpr uint32_t kMaxSlice = 0x40000000u;
         const Sample* in[2] = {inputs[0] + offset, inputs[1] + offset};
         Sample* out[2] = {outputs[0] + offset, outputs[1] + offset};
-        for (uint32_t done = 0; done < frames;) {
-            const uint32_t n = frames - done < kMaxSlice ? frames - done : kMaxSlice;
-            processStereoFrames(instance_, call, in, out, static_cast<int32_t>(done), static_cast<int32_t>(n));
-            done += n;
+        while (frames > 0) {
+            const uint32_t n = frames < kMaxSlice ? frames : kMaxSlice;
+            processStereoFrames(instance_, call, in, out, 0, static_cast<int32_t>(n));
+            for (int c = 0; c < 2; ++c) {
+                in[c] += n;
+                out[c] += n;
+            }
+            frames -= n;
         }
     }
 
