@@ -26,6 +26,7 @@
 #include "curve_plot.h"
 #include "example_signal.h"
 #include "level_meter.h"
+#include "render_options.h"
 #include "sound_file.h"
 
 namespace korvane {
@@ -88,12 +89,9 @@ std::vector<std::string> controlArguments(float thresh, float attack, float rele
     for (int c = 0; c < kNumControls; ++c) {
         char number[32];
         std::snprintf(number, sizeof number, "%g", static_cast<double>(values[c]));
-        a.push_back(std::string("--") + kControls[c].symbol);
+        a.push_back("--" + controlOptionName(c));
         a.push_back(number);
     }
-    for (std::string& word : a)
-        for (char& ch : word)
-            if (ch == '_') ch = '-';
     return a;
 }
 
