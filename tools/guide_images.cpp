@@ -49,10 +49,8 @@ std::string absolute(const std::string& path) {
 // A mono signal written as a stereo WAV file (both channels the same), in
 // the work folder.
 void writeSignal(const std::string& name, const std::vector<float>& mono) {
-    std::vector<float> interleaved(2 * mono.size());
-    for (size_t i = 0; i < mono.size(); ++i) interleaved[2 * i] = interleaved[2 * i + 1] = mono[i];
     std::string error;
-    if (!writeFloatWav(name, interleaved, 2, kRate, error)) throw Failure{error};
+    if (!writeFloatWav(name, interleave({kRate, mono, mono}), 2, kRate, error)) throw Failure{error};
 }
 
 // Runs korvane-render in the work folder with these arguments (the dither
