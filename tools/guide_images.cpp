@@ -26,6 +26,7 @@
 #include "curve_plot.h"
 #include "example_signal.h"
 #include "level_meter.h"
+#include "render_options.h"
 #include "sound_file.h"
 
 namespace korvane {
@@ -48,10 +49,8 @@ std::string absolute(const std::string& path) {
 // A mono signal written as a stereo WAV file (both channels the same), in
 // the work folder.
 void writeSignal(const std::string& name, const std::vector<float>& mono) {
-    std::vector<float> interleaved(2 * mono.size());
-    for (size_t i = 0; i < mono.size(); ++i) interleaved[2 * i] = interleaved[2 * i + 1] = mono[i];
     std::string error;
-    if (!writeFloatWav(name, interleaved, 2, kRate, error)) throw Failure{error};
+    if (!writeFloatWav(name, interleave({kRate, mono, mono}), 2, kRate, error)) throw Failure{error};
 }
 
 // Runs korvane-render in the work folder with these arguments (the dither
@@ -88,12 +87,9 @@ std::vector<std::string> controlArguments(float thresh, float attack, float rele
     for (int c = 0; c < kNumControls; ++c) {
         char number[32];
         std::snprintf(number, sizeof number, "%g", static_cast<double>(values[c]));
-        a.push_back(std::string("--") + kControls[c].symbol);
+        a.push_back("--" + controlOptionName(c));
         a.push_back(number);
     }
-    for (std::string& word : a)
-        for (char& ch : word)
-            if (ch == '_') ch = '-';
     return a;
 }
 

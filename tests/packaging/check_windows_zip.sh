@@ -32,8 +32,8 @@ while [ $# -ge 3 ]; do
   dll=$scratch/$top/$1 objdump=$2 suite=$3
   shift 3
   grep -q "$(basename "$dll")" "$readme" || fail "README.txt does not name $(basename "$dll")"
-  # The suite takes its library from KORVANE_VST_PATH or KORVANE_VST3_PATH
-  # (empty: the build's own).
+  # The suite takes its library from KORVANE_VST_PATH, KORVANE_VST3_PATH or
+  # KORVANE_CLAP_PATH (empty: the build's own).
   case $dll in
     *.vst3) vst_path="" vst3_path="Z:$dll" clap_path="" exports="GetPluginFactory InitDll ExitDll" ;;
     *.clap) vst_path="" vst3_path="" clap_path="Z:$dll" exports="clap_entry" ;;

@@ -17,6 +17,7 @@
 
 #include "control_state.h"
 #include "controls.h"
+#include "render_options.h"
 #include "render_test_support.h"
 #include "sound_files.h"
 
@@ -83,10 +84,7 @@ TEST(GuidePresets, EachFileHoldsTheStatedValuesAndRendersAsThem) {
         for (int c = 0; c < kNumControls; ++c) {
             const float stated = std::strtof(values[static_cast<size_t>(c)].c_str(), nullptr);
             EXPECT_EQ(controlValue(decoded, c), stated) << kControls[c].name << " " << values[static_cast<size_t>(c)];
-            std::string option = std::string("--") + kControls[c].symbol;
-            for (char& ch : option)
-                if (ch == '_') ch = '-';
-            options.insert(options.end(), {option, values[static_cast<size_t>(c)]});
+            options.insert(options.end(), {"--" + controlOptionName(c), values[static_cast<size_t>(c)]});
         }
 
         const ToolResult loaded = runTool(kRenderTool, {"--quiet", "--seed", "3", "--chunk", path, "--save-chunk",
