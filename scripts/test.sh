@@ -29,18 +29,11 @@ else
 fi
 echo "$au_note"
 
-# The CLAP headers: a local copy of the pinned tree when there is one, so
-# FetchContent downloads nothing.
-clap_source=()
-if [ -f ../shared/third_party/clap/include/clap/clap.h ]; then
-  clap_source=(-DFETCHCONTENT_SOURCE_DIR_CLAP="$(cd ../shared/third_party/clap && pwd)")
-fi
-
 run_preset() {
   local p=$1
   echo "=== $p ==="
   if [ "$p" = fuzz ]; then run_fuzz; return; fi
-  cmake --preset "$p" -DKORVANE_AU_SDK_DIR="$au_sdk" "${clap_source[@]}" >/dev/null
+  cmake --preset "$p" -DKORVANE_AU_SDK_DIR="$au_sdk" >/dev/null
   cmake --build --preset "$p"
   case $p in
     # Wine now and then fails to start a test program at all ("ShellExecuteEx
@@ -54,7 +47,7 @@ run_preset() {
 # libFuzzer over the plug-ins' host interfaces (VST 2.4, VST3, CLAP), each
 # for a bounded time.
 run_fuzz() {
-  cmake --preset fuzz "${clap_source[@]}" >/dev/null
+  cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
   local corpus target
   for target in vst/vst_fuzz vst3/vst3_fuzz clap/clap_fuzz; do
