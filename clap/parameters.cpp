@@ -15,7 +15,7 @@ bool describeParameter(uint32_t index, clap_param_info_t& info) {
         info.id = kGainChangeId;
         info.flags = CLAP_PARAM_IS_READONLY;
         info.cookie = nullptr;
-        std::strncpy(info.name, "Gain Change", sizeof info.name - 1);
+        std::strncpy(info.name, kGainChangeName, sizeof info.name - 1);
         info.min_value = static_cast<double>(kGainChangeMinDb);
         info.max_value = static_cast<double>(kGainChangeMaxDb);
         info.default_value = 0.0;

@@ -15,6 +15,8 @@
 
 namespace korvane {
 
+// The name hosts show for the reading.
+inline constexpr char kGainChangeName[] = "Gain Change";
 // The reading is clamped to this range, which the shells declare to hosts.
 inline constexpr float kGainChangeMinDb = -60.0f;
 inline constexpr float kGainChangeMaxDb = 60.0f;

@@ -42,7 +42,7 @@ struct OutputControlInfo {
     float minValue;
     float maxValue;
 };
-inline constexpr OutputControlInfo kGainChangeOutput = {"gain_change", "Gain Change", kGainChangeMinDb,
+inline constexpr OutputControlInfo kGainChangeOutput = {"gain_change", kGainChangeName, kGainChangeMinDb,
                                                         kGainChangeMaxDb};
 
 inline constexpr PluginInfo kStereoPlugin = {

@@ -290,7 +290,7 @@ int32_t VST3_CALL KorvaneVst3::Controller::getParameterCount() { return kNumCont
 tresult VST3_CALL KorvaneVst3::Controller::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
     if (paramIndex == static_cast<int32_t>(kGainChangeId)) {
         info.id = kGainChangeId;
-        copyToString16(info.title, "Gain Change", 128);
+        copyToString16(info.title, kGainChangeName, 128);
         copyToString16(info.shortTitle, "Gain", 128);
         copyToString16(info.units, "dB", 128);
         info.stepCount = 0;
